@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# One-stop set-up for a fresh Debian machine: installs the packages the game needs (when missing),
+# configures and builds, then plays the game or runs the tests.
+#   ./beltbay.sh play [game options]   build and play
+#   ./beltbay.sh test [preset]         build and run every test (preset: default, debug or asan)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config
+          libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev nlohmann-json3-dev
+          libsqlite3-dev sqlite3 libstb-dev fonts-dejavu-core libtweeny-dev libspdlog-dev
+          libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libcli11-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
+          xvfb xauth libgl1-mesa-dri)
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return
+    fi
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    echo "installing: ${missing[*]}"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+}
+
+build() {
+    local preset="$1"
+    cmake --preset "$preset"
+    cmake --build --preset "$preset"
+}
+
+cmd="${1:-play}"
+shift || true
+case "$cmd" in
+    play)
+        install_packages
+        build default
+        exec ./build/default/app/beltbay "$@"
+        ;;
+    test)
+        preset="${1:-default}"
+        install_packages
+        build "$preset"
+        ctest --preset "$preset"
+        ;;
+    *)
+        echo "usage: $0 play [game options] | test [default|debug|asan]" >&2
+        exit 2
+        ;;
+esac
