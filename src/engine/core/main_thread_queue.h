@@ -10,7 +10,7 @@ namespace engine {
 // Services use it to hand asynchronous results (fetches, ad events) back to the game, so game
 // code never runs on another thread and needs no locks.
 class MainThreadQueue {
-public:
+  public:
     using Task = std::function<void()>;
 
     // Thread-safe. The task runs on the main thread during the next Drain().
@@ -23,7 +23,7 @@ public:
     // Thread-safe snapshot of how many tasks wait.
     std::size_t Pending() const;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<Task> m_tasks;
     std::vector<Task> m_running;  // reused between drains so a steady frame allocates nothing

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Input;
+
+// Timed input for headless runs, end-to-end tests and demos: a JSON list of steps, each with a
+// game time "t" in seconds and one action:
+//   {"t": 1.0, "tap": [x, y]}                         press and release at a screen point
+//   {"t": 1.0, "tap_object": "World/Factory1/Truck"}  tap the object's screen position
+//   {"t": 1.0, "drag": {"from": [x, y], "to": [x, y], "duration": 0.5}}
+//   {"t": 1.0, "pinch": 2.5}                          zoom by wheel steps (positive: in)
+//   {"t": 1.0, "press": "ButtonName"}                 press a UI button by its object name
+//   {"t": 1.0, "back": true}                          the back key
+// Screen points are pixels with the origin at the bottom left.
+class InputScript {
+  public:
+    struct Step {
+        enum class Kind { Tap, TapObject, Drag, Pinch, Press, Back } kind = Kind::Tap;
+        double t = 0.0;
+        Vec2 from{0.f};
+        Vec2 to{0.f};
+        double duration = 0.0;
+        float amount = 0.f;
+        std::string name;
+    };
+
+    // Parses a script; false with `error` (naming the step) when malformed.
+    bool Parse(const std::string& text, std::string& error);
+    bool empty() const { return m_steps.empty(); }
+    const std::vector<Step>& steps() const { return m_steps; }
+
+    // Feeds the input due by game time `now` (call once a frame before the frame runs). Named
+    // objects and buttons go through the resolvers when set; unresolved names are logged once.
+    void Feed(double now, Input& input);
+    struct Resolvers {
+        // Screen position of a named scene object; false when it cannot be seen.
+        bool (*objectToScreen)(void* ctx, const std::string& path, Vec2& out) = nullptr;
+        // Presses a UI button by its object name; false when there is none.
+        bool (*pressButton)(void* ctx, const std::string& name) = nullptr;
+        void* ctx = nullptr;
+    };
+    void SetResolvers(const Resolvers& r) { m_resolvers = r; }
+
+  private:
+    struct Active {
+        Step step;
+        int phase = 0;  // tap: 0 press pending, 1 release pending
+    };
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    std::vector<Active> m_active;
+    Resolvers m_resolvers;
+};
+
+}  // namespace engine

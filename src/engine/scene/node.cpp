@@ -1,0 +1,278 @@
+#include "engine/scene/node.h"
+
+#include <algorithm>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene/world.h"
+
+namespace engine {
+
+std::uint32_t ComponentTypeIdOf(const std::type_info& type) {
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, std::uint32_t> ids;
+    std::lock_guard lock(mutex);
+    auto [it, inserted] = ids.try_emplace(std::type_index(type), static_cast<std::uint32_t>(ids.size() + 1));
+    return it->second;
+}
+
+Node* FieldVisitor::NodeOf(Component& c) {
+    return &c.node();
+}
+
+Node::Node(World& world, std::string name) : m_world(&world), m_name(std::move(name)) {}
+
+Node::~Node() = default;
+
+Node* Node::parent() const {
+    if (m_parent == nullptr || m_parent == m_world->m_root.get()) {
+        return nullptr;
+    }
+    return m_parent;
+}
+
+Node* Node::GetChild(std::size_t index) const {
+    return index < m_children.size() ? m_children[index].get() : nullptr;
+}
+
+int Node::siblingIndex() const {
+    if (m_parent == nullptr) {
+        return 0;
+    }
+    const auto& siblings = m_parent->m_children;
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool Node::IsChildOf(const Node& ancestor) const {
+    for (const Node* n = this; n != nullptr; n = n->m_parent) {
+        if (n == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Node* Node::Find(std::string_view path) const {
+    const Node* current = this;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) {
+            continue;
+        }
+        const Node* next = nullptr;
+        for (const auto& child : current->m_children) {
+            if (!child->m_destroyed && child->m_name == part) {
+                next = child.get();
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return nullptr;
+        }
+        current = next;
+    }
+    return const_cast<Node*>(current);
+}
+
+Node* Node::FindDeep(std::string_view name, bool includeInactive) const {
+    for (const auto& child : m_children) {
+        if (child->m_destroyed || (!includeInactive && !child->m_activeSelf)) {
+            continue;
+        }
+        if (child->m_name == name) {
+            return child.get();
+        }
+        if (Node* found = child->FindDeep(name, includeInactive)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string Node::PathName() const {
+    if (m_parent == nullptr) {
+        return "";
+    }
+    const std::string up = m_parent->PathName();
+    return up.empty() ? m_name : up + "/" + m_name;
+}
+
+Mat4 Node::localToWorldMatrix() const {
+    Mat4 local = glm::translate(Mat4(1.f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                 glm::scale(Mat4(1.f), m_localScale);
+    return m_parent != nullptr ? m_parent->localToWorldMatrix() * local : local;
+}
+
+Mat4 Node::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
+
+Vec3 Node::position() const {
+    if (m_parent == nullptr) {
+        return m_localPosition;
+    }
+    return m_parent->TransformPoint(m_localPosition);
+}
+
+Vec3 Node::TransformPoint(const Vec3& local) const {
+    // rotation * (scale * p) + position, walking up the chain without building matrices.
+    const Vec3 inParent = m_localRotation * (m_localScale * local) + m_localPosition;
+    return m_parent != nullptr ? m_parent->TransformPoint(inParent) : inParent;
+}
+
+Vec3 Node::InverseTransformPoint(const Vec3& world) const {
+    const Vec3 inParent = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
+    const Vec3 unrotated = glm::inverse(m_localRotation) * (inParent - m_localPosition);
+    return {m_localScale.x != 0.f ? unrotated.x / m_localScale.x : 0.f,
+            m_localScale.y != 0.f ? unrotated.y / m_localScale.y : 0.f,
+            m_localScale.z != 0.f ? unrotated.z / m_localScale.z : 0.f};
+}
+
+void Node::SetPosition(const Vec3& world) {
+    m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
+}
+
+Quat Node::rotation() const {
+    return m_parent != nullptr ? m_parent->rotation() * m_localRotation : m_localRotation;
+}
+
+void Node::SetRotation(const Quat& world) {
+    m_localRotation =
+        glm::normalize(m_parent != nullptr ? glm::inverse(m_parent->rotation()) * world : world);
+}
+
+Vec3 Node::lossyScale() const {
+    return m_parent != nullptr ? m_parent->lossyScale() * m_localScale : m_localScale;
+}
+
+void Node::LookAt(const Vec3& target, const Vec3& worldUp) {
+    const Vec3 dir = target - position();
+    if (glm::dot(dir, dir) < 1e-12f) {
+        return;
+    }
+    SetRotation(glm::quatLookAtLH(glm::normalize(dir), worldUp));
+}
+
+void Node::SetParent(Node* newParent, bool worldPositionStays) {
+    Node* target = newParent != nullptr ? newParent : m_world->m_root.get();
+    if (target == m_parent || target->IsChildOf(*this) || m_parent == nullptr) {
+        return;
+    }
+    const Vec3 worldPos = position();
+    const Quat worldRot = rotation();
+    const Vec3 worldScale = lossyScale();
+
+    auto& siblings = m_parent->m_children;
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    siblings.erase(it);
+    m_parent = target;
+    target->m_children.push_back(std::move(self));
+
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        const Vec3 parentScale = target->lossyScale();
+        m_localScale = {parentScale.x != 0.f ? worldScale.x / parentScale.x : worldScale.x,
+                        parentScale.y != 0.f ? worldScale.y / parentScale.y : worldScale.y,
+                        parentScale.z != 0.f ? worldScale.z / parentScale.z : worldScale.z};
+    }
+    PropagateActive(target->m_activeInHierarchy);
+}
+
+void Node::SetActive(bool active) {
+    if (m_activeSelf == active || m_destroyed) {
+        return;
+    }
+    m_activeSelf = active;
+    PropagateActive(m_parent == nullptr || m_parent->m_activeInHierarchy);
+}
+
+void Node::PropagateActive(bool parentActive) {
+    const bool now = parentActive && m_activeSelf && !m_destroyed;
+    if (now == m_activeInHierarchy) {
+        return;
+    }
+    m_activeInHierarchy = now;
+    if (now) {
+        // Components first, then children: Awake/OnEnable run top-down.
+        for (std::size_t i = 0; i < m_components.size(); ++i) {
+            m_world->ActivateComponent(m_components[i].get());
+        }
+        for (std::size_t i = 0; i < m_children.size(); ++i) {
+            m_children[i]->PropagateActive(true);
+        }
+    } else {
+        for (std::size_t i = 0; i < m_children.size(); ++i) {
+            m_children[i]->PropagateActive(false);
+        }
+        for (std::size_t i = 0; i < m_components.size(); ++i) {
+            m_world->DeactivateComponent(m_components[i].get());
+        }
+    }
+}
+
+Component* Node::AddComponent(std::unique_ptr<Component> component, std::uint32_t typeId,
+                              std::uint8_t callbacks) {
+    Component* raw = component.get();
+    raw->m_node = this;
+    raw->m_typeId = typeId;
+    raw->m_callbacks = callbacks;
+    m_components.push_back(std::move(component));
+    m_world->RegisterComponent(raw);
+    return raw;
+}
+
+void Node::SendMessage(std::string_view message) const {
+    for (std::size_t i = 0; i < m_components.size(); ++i) {
+        Component* c = m_components[i].get();
+        if (!c->m_destroyed) {
+            c->OnMessage(message);
+        }
+    }
+}
+
+void Node::BroadcastMessage(std::string_view message, bool includeInactive) const {
+    if (!includeInactive && !m_activeInHierarchy) {
+        return;
+    }
+    SendMessage(message);
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        m_children[i]->BroadcastMessage(message, includeInactive);
+    }
+}
+
+void Node::MarkDestroyed() {
+    if (m_destroyed) {
+        return;
+    }
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        m_children[i]->MarkDestroyed();
+    }
+    const bool wasActive = m_activeInHierarchy;
+    m_destroyed = true;
+    m_activeInHierarchy = false;
+    for (std::size_t i = 0; i < m_components.size(); ++i) {
+        Component* c = m_components[i].get();
+        if (wasActive) {
+            m_world->DeactivateComponent(c);
+        }
+        m_world->DestroyComponentNow(c);
+    }
+    for (WorldSystem* s : m_world->m_systems) {
+        s->OnNodeDestroyed(*this);
+    }
+}
+
+}  // namespace engine

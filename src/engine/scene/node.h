@@ -1,0 +1,200 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class World;
+
+// A scene object: a name, an active flag, a layer, a transform and components, in a tree.
+class Node {
+  public:
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    ~Node();
+
+    World& world() const { return *m_world; }
+
+    const std::string& name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    int layer() const { return m_layer; }
+    void SetLayer(int layer) { m_layer = layer; }
+    const std::string& tag() const { return m_tag; }
+    void SetTag(std::string tag) { m_tag = std::move(tag); }
+
+    bool activeSelf() const { return m_activeSelf; }
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
+    void SetActive(bool active);
+    bool isDestroyed() const { return m_destroyed; }
+
+    // Transform, local to the parent.
+    const Vec3& localPosition() const { return m_localPosition; }
+    void SetLocalPosition(const Vec3& p) { m_localPosition = p; }
+    const Quat& localRotation() const { return m_localRotation; }
+    void SetLocalRotation(const Quat& q) { m_localRotation = glm::normalize(q); }
+    Vec3 localEulerAngles() const { return EulerDegreesFromQuat(m_localRotation); }
+    void SetLocalEulerAngles(const Vec3& degrees) { m_localRotation = QuatFromEulerDegrees(degrees); }
+    const Vec3& localScale() const { return m_localScale; }
+    void SetLocalScale(const Vec3& s) { m_localScale = s; }
+
+    // Transform in the world.
+    Vec3 position() const;
+    void SetPosition(const Vec3& world);
+    Quat rotation() const;
+    void SetRotation(const Quat& world);
+    Vec3 eulerAngles() const { return EulerDegreesFromQuat(rotation()); }
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEulerDegrees(degrees)); }
+    Vec3 lossyScale() const;
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    // Turns the node so its forward axis points at `target`, keeping `worldUp` up.
+    void LookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
+
+    // Hierarchy. A null parent means the scene root.
+    Node* parent() const;
+    // Moves this node under `parent` (null: the scene root), as its last child. With
+    // `worldPositionStays` the world position, rotation and scale are kept.
+    void SetParent(Node* parent, bool worldPositionStays = true);
+    std::size_t childCount() const { return m_children.size(); }
+    Node* GetChild(std::size_t index) const;
+    int siblingIndex() const;
+    bool IsChildOf(const Node& ancestor) const;
+    // A descendant by a path of names ("Model/Unit1"), inactive included; null when missing.
+    Node* Find(std::string_view path) const;
+    // The first descendant with this name, depth first.
+    Node* FindDeep(std::string_view name, bool includeInactive = true) const;
+    // The path of names from the scene root, for log lines.
+    std::string PathName() const;
+
+    // Components.
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args);
+    Component* AddComponent(std::unique_ptr<Component> component, std::uint32_t typeId,
+                            std::uint8_t callbacks);
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
+    std::size_t componentCount() const { return m_components.size(); }
+    Component* GetComponentAt(std::size_t index) const { return m_components[index].get(); }
+
+    // Messages by name: to this node's components, or to this node and everything below it.
+    void SendMessage(std::string_view message) const;
+    void BroadcastMessage(std::string_view message, bool includeInactive = false) const;
+
+  private:
+    friend class World;
+    friend class Component;
+    friend class SceneLoader;
+    Node(World& world, std::string name);
+
+    void PropagateActive(bool parentActive);
+    void MarkDestroyed();
+
+    World* m_world;
+    Node* m_parent = nullptr;  // null only for the world's hidden root
+    std::string m_name;
+    std::string m_tag;
+    int m_layer = 0;
+    bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
+    bool m_destroyed = false;
+    bool m_dontDestroyOnLoad = false;
+    Vec3 m_localPosition{0.f};
+    Quat m_localRotation{1.f, 0.f, 0.f, 0.f};
+    Vec3 m_localScale{1.f};
+    std::vector<std::unique_ptr<Node>> m_children;
+    std::vector<std::unique_ptr<Component>> m_components;
+};
+
+// ---- templates ----
+
+std::uint32_t ComponentTypeIdOf(const std::type_info& type);
+
+template <typename T, typename... Args>
+T* Node::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto comp = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = comp.get();
+    AddComponent(std::move(comp), ComponentTypeIdOf(typeid(T)), CallbacksOf<T>());
+    return raw;
+}
+
+template <typename T>
+T* Node::GetComponent() const {
+    for (const auto& c : m_components) {
+        if (!c->m_destroyed) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* Node::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !m_activeInHierarchy) {
+        return nullptr;
+    }
+    if (T* t = GetComponent<T>()) {
+        return t;
+    }
+    for (const auto& child : m_children) {
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+void Node::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !m_activeInHierarchy) {
+        return;
+    }
+    for (const auto& c : m_components) {
+        if (!c->m_destroyed) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                out.push_back(t);
+            }
+        }
+    }
+    for (const auto& child : m_children) {
+        child->GetComponentsInChildren<T>(out, includeInactive);
+    }
+}
+
+template <typename T>
+T* Node::GetComponentInParent() const {
+    for (const Node* n = this; n != nullptr; n = n->m_parent) {
+        if (T* t = n->GetComponent<T>()) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* FieldVisitor::FindOn(Node& n) {
+    return n.GetComponent<T>();
+}
+
+}  // namespace engine

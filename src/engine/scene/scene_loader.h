@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/world.h"
+
+namespace engine {
+
+// A scene or prefab file that cannot be used, with where the fault is.
+class SceneError : public std::runtime_error {
+  public:
+    SceneError(std::string file, std::string pointer, const std::string& message)
+        : std::runtime_error(message), file(std::move(file)), pointer(std::move(pointer)) {}
+    std::string file;
+    std::string pointer;  // a JSON pointer into the file ("/nodes/0/components/1/speed")
+};
+
+// Builds node trees from scene and prefab files (JSON) and copies live subtrees.
+//
+// A node: {"name", "active", "layer", "tag", "position": [x,y,z], "rotation": [x,y,z] (Euler degrees),
+//          "scale": [x,y,z] or a number, "components": [{"type": "Name", field: value, ...}],
+//          "children": [nodes]}
+// A prefab instance: {"prefab": "prefabs/x.json", any node property to set on the prefab's root,
+//          "overrides": [{"path": "Child/Grandchild", node properties,
+//                         "components": {"Type": {field: value}}}],
+//          "children": [extra children]}
+// A scene file: {"nodes": [nodes]}; a prefab file: {"root": node}.
+// References to other nodes are paths written relative to the root of the file they stand in
+// ("Model/Unit1", "#0/2" by child index, "." for that root itself, a leading "/" for the scene
+// root); components are referenced through their node's path.
+class SceneLoader {
+  public:
+    explicit SceneLoader(World& world) : m_world(world) {}
+
+    // Loads every node of a scene file under the scene root. False (with one error line) when
+    // the file is missing or malformed; nothing of it stays in the scene then.
+    bool LoadScene(const std::string& file);
+    Node* InstantiatePrefab(const std::string& file, Node* parent);
+    Node* CloneSubtree(const Node& original, Node* parent);
+
+    // Writes a live subtree in the node form above (references inside it relative to it).
+    static nlohmann::json Serialize(const Node& node);
+
+  private:
+    struct PendingRef {
+        Node* context;
+        std::string path;
+        std::string file;
+        std::string pointer;
+        std::function<void(Node*)> assign;
+    };
+    struct Context {
+        std::string file;
+        Node* root;  // where the file's relative paths start
+    };
+
+    Node* BuildNode(const nlohmann::json& j, const std::string& pointer, Node* parent, const Context& ctx,
+                    int depth);
+    void ApplyNodeProperties(Node& node, const nlohmann::json& j, const std::string& pointer,
+                             const std::string& file, bool allowStructure);
+    void ApplyComponentFields(Component& c, const nlohmann::json& fields, const std::string& pointer,
+                              const Context& ctx, bool skipType);
+    void ResolvePending();
+    Node* ResolvePath(Node* context, const std::string& path) const;
+    Node* Finish(Node* built);  // resolve references, then awaken the new components
+    void Begin();
+
+    World& m_world;
+    std::vector<PendingRef> m_pending;
+    friend class JsonFieldReader;
+};
+
+}  // namespace engine

@@ -1,0 +1,396 @@
+#include "engine/scene/world.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/scene/scene_loader.h"
+
+namespace engine {
+
+World* World::s_current = nullptr;
+
+World::World(std::uint64_t seed) : m_random(seed), m_root(new Node(*this, "")) {
+    s_current = this;
+}
+
+World::~World() {
+    // Everything gets OnDisable and OnDestroy, routines end, then memory goes.
+    m_root->MarkDestroyed();
+    for (RoutineState* s : m_routines) {
+        if (s != nullptr) {
+            if (s->root) {
+                s->root.destroy();
+            }
+            delete s;
+        }
+    }
+    for (RoutineState* s : m_freeStates) {
+        delete s;
+    }
+    m_routines.clear();
+    m_delayed.clear();
+    m_delayedIncoming.clear();
+    m_root.reset();
+    if (s_current == this) {
+        s_current = nullptr;
+    }
+}
+
+Node* World::CreateNode(std::string name, Node* parent) {
+    Node* target = parent != nullptr ? parent : m_root.get();
+    auto node = std::unique_ptr<Node>(new Node(*this, std::move(name)));
+    Node* raw = node.get();
+    raw->m_parent = target;
+    raw->m_activeInHierarchy = target->m_activeInHierarchy && !target->m_destroyed;
+    target->m_children.push_back(std::move(node));
+    return raw;
+}
+
+void World::Destroy(Node* node) {
+    if (node == nullptr || node->m_destroyed || node == m_root.get()) {
+        return;
+    }
+    node->MarkDestroyed();
+    m_destroyQueue.push_back(node);
+}
+
+void World::Destroy(Component* component) {
+    if (component == nullptr || component->m_destroyed) {
+        return;
+    }
+    DeactivateComponent(component);
+    DestroyComponentNow(component);
+    m_destroyComponentQueue.push_back(component);
+}
+
+void World::DontDestroyOnLoad(Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    while (node->m_parent != nullptr && node->m_parent != m_root.get()) {
+        node = node->m_parent;
+    }
+    node->m_dontDestroyOnLoad = true;
+}
+
+Node* World::Find(std::string_view path) const {
+    if (!path.empty() && path.front() == '/') {
+        path.remove_prefix(1);
+    }
+    if (path.empty()) {
+        return nullptr;
+    }
+    return m_root->Find(path);
+}
+
+void World::RemoveSystem(WorldSystem* system) {
+    m_systems.erase(std::remove(m_systems.begin(), m_systems.end(), system), m_systems.end());
+}
+
+// ---- components ----
+
+void World::RegisterComponent(Component* c) {
+    if (c->m_callbacks & kCallsUpdate) {
+        m_updateList.push_back(c);
+    }
+    if (c->m_callbacks & kCallsFixedUpdate) {
+        m_fixedList.push_back(c);
+    }
+    if (c->m_callbacks & kCallsLateUpdate) {
+        m_lateList.push_back(c);
+    }
+    if (m_batchDepth > 0) {
+        m_awakeBatch.push_back(c);
+    } else if (c->m_node->m_activeInHierarchy) {
+        ActivateComponent(c);
+    }
+}
+
+void World::ActivateComponent(Component* c) {
+    if (c->m_destroyed || !c->m_node->m_activeInHierarchy) {
+        return;
+    }
+    if (m_batchDepth > 0 && !c->m_awake) {
+        return;  // the batch awakens it once the whole tree exists
+    }
+    if (!c->m_awake) {
+        c->m_awake = true;
+        c->Awake();
+        if (c->m_destroyed || !c->m_node->m_activeInHierarchy) {
+            return;
+        }
+    }
+    if (c->m_enabled && !c->m_live) {
+        c->m_live = true;
+        c->OnEnable();
+        if (!c->m_started && !c->m_pendingStart && !c->m_destroyed) {
+            c->m_pendingStart = true;
+            m_pendingStart.push_back(c);
+        }
+    }
+}
+
+void World::DeactivateComponent(Component* c) {
+    if (c->m_live) {
+        c->m_live = false;
+        c->OnDisable();
+    }
+    if (!c->m_node->m_activeInHierarchy || c->m_destroyed) {
+        StopRoutinesOf(c);
+    }
+}
+
+void World::DestroyComponentNow(Component* c) {
+    if (c->m_destroyed) {
+        return;
+    }
+    c->m_destroyed = true;
+    c->m_live = false;
+    StopRoutinesOf(c);
+    for (auto* list : {&m_delayed, &m_delayedIncoming}) {
+        for (auto& dc : *list) {
+            if (dc.owner == c) {
+                dc.cancelled = true;
+            }
+        }
+    }
+    if (c->m_awake) {
+        c->OnDestroy();
+    }
+    m_listsDirty = true;
+}
+
+void World::AfterAwakeBatch() {
+    std::vector<Component*> batch;
+    batch.swap(m_awakeBatch);
+    for (Component* c : batch) {
+        ActivateComponent(c);
+    }
+}
+
+void World::RunPendingStarts() {
+    while (!m_pendingStart.empty()) {
+        m_pendingStartSwap.swap(m_pendingStart);
+        for (Component* c : m_pendingStartSwap) {
+            c->m_pendingStart = false;
+            if (c->m_live && !c->m_started) {
+                c->m_started = true;
+                c->Start();
+            }
+        }
+        m_pendingStartSwap.clear();
+    }
+}
+
+// ---- the frame ----
+
+void World::Step(double realDeltaSeconds) {
+    s_current = this;
+    if (realDeltaSeconds < 0.0) {
+        realDeltaSeconds = 0.0;
+    }
+    Time& t = m_time;
+    ++t.m_frameCount;
+    t.m_unscaledDeltaTime = realDeltaSeconds;
+    t.m_unscaledTime += realDeltaSeconds;
+    t.m_deltaTime = std::min(realDeltaSeconds * t.m_timeScale, Time::kMaximumDeltaTime);
+    t.m_time += t.m_deltaTime;
+
+    // 1. results of other threads
+    m_phase = 1;
+    m_mainQueue.Drain();
+
+    // 2. input
+    m_phase = 2;
+    m_input.BeginFrame();
+
+    // 3. fixed steps, catching fixed time up with game time
+    m_phase = 3;
+    constexpr double kEpsilon = 1e-9;
+    while (t.m_fixedTime + t.m_fixedDeltaTime <= t.m_time + kEpsilon) {
+        t.m_fixedTime += t.m_fixedDeltaTime;
+        t.m_accumulator = t.m_time - t.m_fixedTime;
+        RunFixedStep();
+    }
+    t.m_accumulator = t.m_time - t.m_fixedTime;
+
+    // 4. per-frame updates
+    m_phase = 4;
+    RunPendingStarts();
+    for (std::size_t i = 0, n = m_updateList.size(); i < n; ++i) {
+        Component* c = m_updateList[i];
+        if (c->m_live && c->m_started) {
+            c->Update();
+        }
+    }
+
+    // 5. routines, then delayed calls
+    m_phase = 5;
+    ResumeRoutines(false);
+    RunDelayedCalls();
+
+    // 6. late updates
+    m_phase = 6;
+    RunPendingStarts();
+    for (std::size_t i = 0, n = m_lateList.size(); i < n; ++i) {
+        Component* c = m_lateList[i];
+        if (c->m_live && c->m_started) {
+            c->LateUpdate();
+        }
+    }
+    for (std::size_t i = 0; i < m_systems.size(); ++i) {
+        m_systems[i]->AfterLateUpdate(*this);
+    }
+
+    // 7. render
+    m_phase = 7;
+    if (m_render) {
+        m_render(*this);
+    }
+
+    // 8. end of frame
+    m_phase = 8;
+    ResumeRoutines(true);
+    FlushDestroyed();
+    if (m_pendingScene >= 0) {
+        const int index = m_pendingScene;
+        m_pendingScene = -1;
+        LoadSceneNow(index);
+    }
+    m_phase = 0;
+}
+
+void World::RunFixedStep() {
+    Time& t = m_time;
+    t.m_inFixedStep = true;
+    RunPendingStarts();
+    for (std::size_t i = 0, n = m_fixedList.size(); i < n; ++i) {
+        Component* c = m_fixedList[i];
+        if (c->m_live && c->m_started) {
+            c->FixedUpdate();
+        }
+    }
+    for (std::size_t i = 0; i < m_systems.size(); ++i) {
+        m_systems[i]->AfterFixedStep(*this);
+    }
+    ++t.m_fixedStepCount;
+    t.m_inFixedStep = false;
+}
+
+void World::RunDelayedCalls() {
+    if (m_delayed.empty() && m_delayedIncoming.empty()) {
+        return;
+    }
+    const double now = m_time.time();
+    m_runningDelayed = true;
+    for (std::size_t i = 0; i < m_delayed.size(); ++i) {
+        DelayedCall& dc = m_delayed[i];
+        if (!dc.cancelled && dc.due <= now) {
+            dc.cancelled = true;
+            std::function<void()> call = std::move(dc.call);
+            if (call) {
+                call();
+            }
+        }
+    }
+    m_runningDelayed = false;
+    std::erase_if(m_delayed, [](const DelayedCall& dc) { return dc.cancelled; });
+    for (auto& dc : m_delayedIncoming) {
+        m_delayed.push_back(std::move(dc));
+    }
+    m_delayedIncoming.clear();
+}
+
+void World::Compact(std::vector<Component*>& list) {
+    std::erase_if(list, [](Component* c) { return c->m_destroyed; });
+}
+
+void World::FlushDestroyed() {
+    if (!m_listsDirty && m_destroyQueue.empty() && m_destroyComponentQueue.empty()) {
+        return;
+    }
+    // Drop every pointer to what is about to be freed.
+    Compact(m_updateList);
+    Compact(m_fixedList);
+    Compact(m_lateList);
+    Compact(m_pendingStart);
+    std::erase_if(m_delayed, [](const DelayedCall& dc) { return dc.cancelled; });
+    m_listsDirty = false;
+
+    std::vector<Component*> comps;
+    comps.swap(m_destroyComponentQueue);
+    for (Component* c : comps) {
+        Node* n = c->m_node;
+        if (n->m_destroyed) {
+            continue;  // goes with its node
+        }
+        std::erase_if(n->m_components, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    std::vector<Node*> nodes;
+    nodes.swap(m_destroyQueue);
+    for (Node* n : nodes) {
+        // A node whose ancestor is queued too goes with that ancestor; find the topmost queued one.
+        bool ancestorQueued = false;
+        for (Node* p = n->m_parent; p != nullptr; p = p->m_parent) {
+            if (std::find(nodes.begin(), nodes.end(), p) != nodes.end()) {
+                ancestorQueued = true;
+                break;
+            }
+        }
+        if (ancestorQueued || n->m_parent == nullptr) {
+            continue;
+        }
+        auto& siblings = n->m_parent->m_children;
+        std::erase_if(siblings, [n](const std::unique_ptr<Node>& p) { return p.get() == n; });
+    }
+}
+
+// ---- scenes ----
+
+void World::LoadScene(int index) {
+    m_pendingScene = index;
+}
+
+bool World::LoadSceneNow(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_sceneList.size() || m_assets == nullptr ||
+        m_registry == nullptr) {
+        log::Error("cannot load scene {}: no such scene in the scene list", index);
+        if (m_sceneLoaded) {
+            m_sceneLoaded(index, false);
+        }
+        return false;
+    }
+    for (std::size_t i = 0; i < m_root->m_children.size(); ++i) {
+        Node* top = m_root->m_children[i].get();
+        if (!top->m_dontDestroyOnLoad) {
+            Destroy(top);
+        }
+    }
+    FlushDestroyed();
+    const bool ok = SceneLoader(*this).LoadScene(m_sceneList[static_cast<std::size_t>(index)]);
+    if (ok) {
+        m_activeScene = index;
+    }
+    if (m_sceneLoaded) {
+        m_sceneLoaded(index, ok);
+    }
+    return ok;
+}
+
+Node* World::Instantiate(const std::string& prefabFile, Node* parent) {
+    return SceneLoader(*this).InstantiatePrefab(prefabFile, parent);
+}
+
+Node* World::Instantiate(const Node& original, Node* parent) {
+    return SceneLoader(*this).CloneSubtree(original, parent);
+}
+
+std::size_t World::liveComponentCount() const {
+    std::size_t n = 0;
+    for (Component* c : m_updateList) {
+        n += c->m_live ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace engine
