@@ -1,0 +1,661 @@
+#include "game/core/big_integer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace game {
+
+namespace {
+
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;
+
+constexpr u64 kTen19 = 10'000'000'000'000'000'000ull;
+constexpr u64 kTen16 = 10'000'000'000'000'000ull;
+constexpr u64 kTen8 = 100'000'000ull;
+// Reciprocal of 10^19 for division by an invariant normalised divisor (10^19 has its top bit set):
+// floor((2^128 - 1) / d) - 2^64.
+constexpr u64 kTen19Inverse = static_cast<u64>(~static_cast<u128>(0) / kTen19);
+
+constexpr u64 kPow10[20] = {1ull,
+                            10ull,
+                            100ull,
+                            1'000ull,
+                            10'000ull,
+                            100'000ull,
+                            1'000'000ull,
+                            10'000'000ull,
+                            100'000'000ull,
+                            1'000'000'000ull,
+                            10'000'000'000ull,
+                            100'000'000'000ull,
+                            1'000'000'000'000ull,
+                            10'000'000'000'000ull,
+                            100'000'000'000'000ull,
+                            1'000'000'000'000'000ull,
+                            10'000'000'000'000'000ull,
+                            100'000'000'000'000'000ull,
+                            1'000'000'000'000'000'000ull,
+                            10'000'000'000'000'000'000ull};
+
+constexpr char kDigitPairs[201] =
+    "00010203040506070809"
+    "10111213141516171819"
+    "20212223242526272829"
+    "30313233343536373839"
+    "40414243444546474849"
+    "50515253545556575859"
+    "60616263646566676869"
+    "70717273747576777879"
+    "80818283848586878889"
+    "90919293949596979899";
+
+inline u64 AddCarry(u64 a, u64 b, u64& carry) {
+    const u128 s = static_cast<u128>(a) + b + carry;
+    carry = static_cast<u64>(s >> 64);
+    return static_cast<u64>(s);
+}
+
+inline u64 SubBorrow(u64 a, u64 b, u64& borrow) {
+    const u128 d = static_cast<u128>(a) - b - borrow;
+    borrow = static_cast<u64>(d >> 64) & 1u;
+    return static_cast<u64>(d);
+}
+
+// (high:low) / 10^19 with high < 10^19; returns the quotient, remainder in rem.
+inline u64 DivTen19(u64 high, u64 low, u64& rem) {
+    const u128 p = static_cast<u128>(kTen19Inverse) * high + ((static_cast<u128>(high) << 64) | low);
+    u64 q = static_cast<u64>(p >> 64) + 1;
+    const u64 q0 = static_cast<u64>(p);
+    u64 r = low - q * kTen19;
+    if (r > q0) {
+        --q;
+        r += kTen19;
+    }
+    if (r >= kTen19) {
+        ++q;
+        r -= kTen19;
+    }
+    rem = r;
+    return q;
+}
+
+// Number of decimal digits of v (1 for zero).
+inline int DigitCount(u64 v) {
+    v |= 1;  // same count, and zero counts as one digit
+    const int bits = 64 - std::countl_zero(v);
+    const int t = (bits * 1233) >> 12;
+    return t + (v >= kPow10[t] ? 1 : 0);
+}
+
+inline void WritePair(char* out, u64 two) {
+    std::memcpy(out, kDigitPairs + 2 * two, 2);
+}
+
+// Exactly 4 digits of v < 10^4.
+inline void Write4(char* out, std::uint32_t v) {
+    WritePair(out, v / 100);
+    WritePair(out + 2, v % 100);
+}
+
+// Exactly 8 digits of v < 10^8.
+inline void Write8(char* out, std::uint32_t v) {
+    Write4(out, v / 10000);
+    Write4(out + 4, v % 10000);
+}
+
+// Exactly 20 digits of v (any 64-bit value), zero padded.
+inline void Write20(char* out, u64 v) {
+    const u64 top = v / kTen16;  // at most 1844
+    const u64 rest = v % kTen16;
+    Write4(out, static_cast<std::uint32_t>(top));
+    Write8(out + 4, static_cast<std::uint32_t>(rest / kTen8));
+    Write8(out + 12, static_cast<std::uint32_t>(rest % kTen8));
+}
+
+// Exactly 19 digits of v < 10^19, zero padded.
+inline void Write19(char* out, u64 v) {
+    char tmp[20];
+    Write20(tmp, v);
+    std::memcpy(out, tmp + 1, 19);
+}
+
+// v without leading zeros; returns the length.
+inline std::size_t WriteShort(char* out, u64 v) {
+    char tmp[20];
+    Write20(tmp, v);
+    const int n = DigitCount(v);
+    std::memcpy(out, tmp + 20 - n, static_cast<std::size_t>(n));
+    return static_cast<std::size_t>(n);
+}
+
+inline bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Value of the decimal digits [p, p + n), n <= 19.
+inline u64 ParseChunk(const char* p, std::size_t n) {
+    u64 v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        v = v * 10 + static_cast<u64>(p[i] - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+BigInteger::BigInteger(const BigInteger& other) : size_(other.size_) {
+    if (other.capacity_ <= kInlineLimbs) {
+        std::memcpy(inline_, other.inline_, sizeof inline_);
+        return;
+    }
+    const std::uint32_t n = other.Size();
+    if (n <= kInlineLimbs) {
+        std::memcpy(inline_, other.heap_, n * sizeof(u64));
+        std::fill(inline_ + n, inline_ + kInlineLimbs, 0);
+    } else {
+        heap_ = new u64[n];
+        capacity_ = n;
+        std::memcpy(heap_, other.heap_, n * sizeof(u64));
+    }
+}
+
+BigInteger::BigInteger(BigInteger&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
+    if (other.capacity_ <= kInlineLimbs) {
+        std::memcpy(inline_, other.inline_, sizeof inline_);
+    } else {
+        heap_ = other.heap_;
+        other.capacity_ = kInlineLimbs;
+        std::fill(other.inline_, other.inline_ + kInlineLimbs, 0);
+    }
+    other.size_ = 0;
+}
+
+BigInteger& BigInteger::operator=(const BigInteger& other) {
+    if (this == &other) {
+        return *this;
+    }
+    if (capacity_ <= kInlineLimbs && other.capacity_ <= kInlineLimbs) {
+        std::memcpy(inline_, other.inline_, sizeof inline_);
+        size_ = other.size_;
+        return *this;
+    }
+    const std::uint32_t n = other.Size();
+    if (n > capacity_) {
+        u64* block = new u64[n];
+        if (capacity_ > kInlineLimbs) {
+            FreeHeap();
+        }
+        heap_ = block;
+        capacity_ = n;
+    }
+    std::memcpy(Limbs(), other.Limbs(), n * sizeof(u64));
+    size_ = other.size_;
+    return *this;
+}
+
+BigInteger& BigInteger::operator=(BigInteger&& other) noexcept {
+    if (this == &other) {
+        return *this;
+    }
+    if (other.capacity_ > kInlineLimbs) {
+        if (capacity_ > kInlineLimbs) {
+            FreeHeap();
+        }
+        heap_ = other.heap_;
+        capacity_ = other.capacity_;
+        other.capacity_ = kInlineLimbs;
+        std::fill(other.inline_, other.inline_ + kInlineLimbs, 0);
+    } else if (capacity_ <= kInlineLimbs) {
+        std::memcpy(inline_, other.inline_, sizeof inline_);
+    } else {
+        // Keep our block for later growth; the value fits in it.
+        std::memcpy(heap_, other.inline_, sizeof other.inline_);
+    }
+    size_ = other.size_;
+    other.size_ = 0;
+    return *this;
+}
+
+void BigInteger::FreeHeap() noexcept {
+    delete[] heap_;
+}
+
+void BigInteger::Reserve(std::uint32_t n) {
+    if (n <= capacity_) {
+        return;
+    }
+    const std::uint32_t cap = std::max(n, capacity_ + capacity_ / 2);
+    u64* block = new u64[cap];
+    std::memcpy(block, Limbs(), Size() * sizeof(u64));
+    if (capacity_ > kInlineLimbs) {
+        FreeHeap();
+    }
+    heap_ = block;
+    capacity_ = cap;
+}
+
+void BigInteger::AssignDouble(double value) {
+    if (!std::isfinite(value)) {
+        throw NonFiniteError("BigInteger: cannot convert a non-finite double");
+    }
+    const bool negative = value < 0;
+    const double magnitude = std::fabs(value);
+    if (magnitude < 18446744073709551616.0) {  // 2^64: the cast truncates toward zero
+        AssignSmall(static_cast<u64>(magnitude), negative);
+        return;
+    }
+    // An integral double of at least 2^64: mantissa * 2^shift with shift >= 12.
+    const u64 bits = std::bit_cast<u64>(magnitude);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    const u64 mantissa = (bits & ((u64{1} << 52) - 1)) | (u64{1} << 52);
+    const int shift = exponent - 1075;
+    const auto limbShift = static_cast<std::uint32_t>(shift / 64);
+    const int bitShift = shift % 64;
+    Reserve(limbShift + 2);
+    u64* limbs = Limbs();
+    std::fill(limbs, limbs + limbShift, 0);
+    limbs[limbShift] = mantissa << bitShift;
+    limbs[limbShift + 1] = bitShift == 0 ? 0 : mantissa >> (64 - bitShift);
+    SetSize(limbs[limbShift + 1] == 0 ? limbShift + 1 : limbShift + 2, negative);
+}
+
+double BigInteger::ToDouble() const noexcept {
+    const std::uint32_t n = Size();
+    if (n == 0) {
+        return 0.0;
+    }
+    const u64* limbs = Limbs();
+    double magnitude;
+    if (n == 1) {
+        magnitude = static_cast<double>(limbs[0]);
+    } else {
+        const int lz = std::countl_zero(limbs[n - 1]);
+        const std::int64_t bitLength = 64 * static_cast<std::int64_t>(n) - lz;
+        if (bitLength > 1024) {
+            magnitude = HUGE_VAL;
+        } else {
+            // The top 64 bits, with every bit below them folded into bit 0 as a sticky bit, round
+            // to the same double as the whole magnitude.
+            u64 top = limbs[n - 1];
+            u64 sticky = 0;
+            if (lz != 0) {
+                top = (top << lz) | (limbs[n - 2] >> (64 - lz));
+                sticky = limbs[n - 2] << lz;
+            } else {
+                sticky = limbs[n - 2];
+            }
+            for (std::uint32_t i = 0; i + 2 < n && sticky == 0; ++i) {
+                sticky |= limbs[i];
+            }
+            top |= sticky != 0 ? 1u : 0u;
+            const u64 scaleBits = static_cast<u64>(bitLength - 64 + 1023) << 52;
+            magnitude = static_cast<double>(top) * std::bit_cast<double>(scaleBits);
+        }
+    }
+    return size_ < 0 ? -magnitude : magnitude;
+}
+
+int BigInteger::CompareTo(const BigInteger& other) const noexcept {
+    if (size_ != other.size_) {
+        return size_ < other.size_ ? -1 : 1;
+    }
+    const std::uint32_t n = Size();
+    const u64* a = Limbs();
+    const u64* b = other.Limbs();
+    for (std::uint32_t i = n; i-- > 0;) {
+        if (a[i] != b[i]) {
+            const int magnitudeOrder = a[i] < b[i] ? -1 : 1;
+            return size_ < 0 ? -magnitudeOrder : magnitudeOrder;
+        }
+    }
+    return 0;
+}
+
+int BigInteger::CompareTo(std::int64_t other) const noexcept {
+    if (size_ > 1) {
+        return 1;
+    }
+    if (size_ < -1) {
+        return -1;
+    }
+    if (size_ == 0) {
+        return other > 0 ? -1 : (other < 0 ? 1 : 0);
+    }
+    const u64 a = Limbs()[0];
+    if (size_ == 1) {
+        if (other <= 0) {
+            return 1;
+        }
+        const auto b = static_cast<u64>(other);
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    if (other >= 0) {
+        return -1;
+    }
+    const u64 b = ~static_cast<u64>(other) + 1u;
+    return a > b ? -1 : (a < b ? 1 : 0);
+}
+
+int BigInteger::CompareTo(std::uint64_t other) const noexcept {
+    if (size_ < 0) {
+        return -1;
+    }
+    if (size_ > 1) {
+        return 1;
+    }
+    const u64 a = size_ == 0 ? 0 : Limbs()[0];
+    return a < other ? -1 : (a > other ? 1 : 0);
+}
+
+void BigInteger::AddSigned(const u64* b, std::uint32_t bn, bool bNegative) {
+    if (bn == 0) {
+        return;
+    }
+    const std::uint32_t an = Size();
+    const bool aNegative = size_ < 0;
+    if (an == 0) {
+        Reserve(bn);
+        std::memcpy(Limbs(), b, bn * sizeof(u64));
+        SetSize(bn, bNegative);
+        return;
+    }
+    if (aNegative == bNegative) {
+        const std::uint32_t m = std::max(an, bn);
+        Reserve(m + 1);
+        u64* a = Limbs();
+        const std::uint32_t common = std::min(an, bn);
+        u64 carry = 0;
+        std::uint32_t i = 0;
+        for (; i < common; ++i) {
+            a[i] = AddCarry(a[i], b[i], carry);
+        }
+        if (an >= bn) {
+            for (; carry != 0 && i < an; ++i) {
+                a[i] += 1;
+                carry = a[i] == 0 ? 1 : 0;
+            }
+        } else {
+            for (; i < bn; ++i) {
+                a[i] = AddCarry(b[i], 0, carry);
+            }
+        }
+        std::uint32_t size = m;
+        if (carry != 0) {
+            a[m] = 1;
+            size = m + 1;
+        }
+        SetSize(size, aNegative);
+        return;
+    }
+    // Opposite signs: subtract the smaller magnitude from the larger.
+    int order = an < bn ? -1 : (an > bn ? 1 : 0);
+    if (order == 0) {
+        const u64* a = Limbs();
+        for (std::uint32_t i = an; i-- > 0;) {
+            if (a[i] != b[i]) {
+                order = a[i] < b[i] ? -1 : 1;
+                break;
+            }
+        }
+        if (order == 0) {
+            size_ = 0;
+            return;
+        }
+    }
+    u64 borrow = 0;
+    std::uint32_t size;
+    bool negative;
+    if (order > 0) {
+        u64* a = Limbs();
+        std::uint32_t i = 0;
+        for (; i < bn; ++i) {
+            a[i] = SubBorrow(a[i], b[i], borrow);
+        }
+        for (; borrow != 0 && i < an; ++i) {
+            borrow = a[i] == 0 ? 1 : 0;
+            a[i] -= 1;
+        }
+        size = an;
+        negative = aNegative;
+    } else {
+        Reserve(bn);
+        u64* a = Limbs();
+        std::uint32_t i = 0;
+        for (; i < an; ++i) {
+            a[i] = SubBorrow(b[i], a[i], borrow);
+        }
+        for (; i < bn; ++i) {
+            a[i] = SubBorrow(b[i], 0, borrow);
+        }
+        size = bn;
+        negative = bNegative;
+    }
+    const u64* a = Limbs();
+    while (size > 0 && a[size - 1] == 0) {
+        --size;
+    }
+    SetSize(size, negative);
+}
+
+BigInteger& BigInteger::operator+=(const BigInteger& other) {
+    if (&other == this) {
+        const BigInteger copy(other);
+        AddSigned(copy.Limbs(), copy.Size(), copy.size_ < 0);
+    } else {
+        AddSigned(other.Limbs(), other.Size(), other.size_ < 0);
+    }
+    return *this;
+}
+
+BigInteger& BigInteger::operator-=(const BigInteger& other) {
+    if (&other == this) {
+        size_ = 0;
+    } else {
+        AddSigned(other.Limbs(), other.Size(), other.size_ >= 0);
+    }
+    return *this;
+}
+
+void BigInteger::MultiplySmall(u64 factor, u64 addend) {
+    const std::uint32_t n = Size();
+    const bool negative = size_ < 0;
+    Reserve(n + 1);
+    u64* a = Limbs();
+    u64 carry = addend;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const u128 t = static_cast<u128>(a[i]) * factor + carry;
+        a[i] = static_cast<u64>(t);
+        carry = static_cast<u64>(t >> 64);
+    }
+    std::uint32_t size = n;
+    if (carry != 0) {
+        a[n] = carry;
+        size = n + 1;
+    }
+    while (size > 0 && a[size - 1] == 0) {
+        --size;
+    }
+    SetSize(size, negative);
+}
+
+BigInteger operator*(const BigInteger& a, const BigInteger& b) {
+    const std::uint32_t an = a.Size();
+    const std::uint32_t bn = b.Size();
+    BigInteger r;
+    if (an == 0 || bn == 0) {
+        return r;
+    }
+    const std::uint32_t n = an + bn;
+    r.Reserve(n);
+    std::uint64_t* out = r.Limbs();
+    std::fill(out, out + n, 0);
+    const std::uint64_t* x = a.Limbs();
+    const std::uint64_t* y = b.Limbs();
+    for (std::uint32_t i = 0; i < an; ++i) {
+        std::uint64_t carry = 0;
+        const std::uint64_t xi = x[i];
+        for (std::uint32_t j = 0; j < bn; ++j) {
+            const u128 t = static_cast<u128>(xi) * y[j] + out[i + j] + carry;
+            out[i + j] = static_cast<std::uint64_t>(t);
+            carry = static_cast<std::uint64_t>(t >> 64);
+        }
+        out[i + bn] = carry;
+    }
+    std::uint32_t size = n;
+    while (size > 0 && out[size - 1] == 0) {
+        --size;
+    }
+    r.SetSize(size, (a.size_ < 0) != (b.size_ < 0));
+    return r;
+}
+
+BigInteger& BigInteger::operator*=(const BigInteger& other) {
+    if (other.Size() == 1 && &other != this) {
+        const bool negative = (size_ < 0) != (other.size_ < 0);
+        MultiplySmall(other.Limbs()[0], 0);
+        SetSize(Size(), negative && size_ != 0);
+        return *this;
+    }
+    *this = *this * other;
+    return *this;
+}
+
+bool BigInteger::TryParse(std::string_view text, BigInteger& out) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsSpace(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsSpace(text[end - 1])) {
+        --end;
+    }
+    bool negative = false;
+    if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
+        negative = text[begin] == '-';
+        ++begin;
+    }
+    if (begin == end) {
+        return false;
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+    }
+    while (begin + 1 < end && text[begin] == '0') {
+        ++begin;
+    }
+    const char* digits = text.data() + begin;
+    const std::size_t count = end - begin;
+    if (count <= 19) {
+        out.AssignSmall(ParseChunk(digits, count), negative);
+        return true;
+    }
+    BigInteger value;
+    // log2(10) / 64 < 0.0520 limbs per digit.
+    value.Reserve(static_cast<std::uint32_t>(count / 19 + 2));
+    std::size_t first = count % 19;
+    if (first == 0) {
+        first = 19;
+    }
+    value.AssignSmall(ParseChunk(digits, first), false);
+    for (std::size_t i = first; i < count; i += 19) {
+        value.MultiplySmall(kTen19, ParseChunk(digits + i, 19));
+    }
+    if (negative) {
+        value.Negate();
+    }
+    out = std::move(value);
+    return true;
+}
+
+BigInteger BigInteger::Parse(std::string_view text) {
+    BigInteger value;
+    if (!TryParse(text, value)) {
+        throw FormatError("BigInteger: not a plain decimal integer");
+    }
+    return value;
+}
+
+std::size_t BigInteger::DigitCountBound() const noexcept {
+    const std::uint32_t n = Size();
+    if (n == 0) {
+        return 1;
+    }
+    const std::uint64_t bits = 64ull * n - static_cast<unsigned>(std::countl_zero(Limbs()[n - 1]));
+    // 1234 / 4096 is just above log10(2).
+    return static_cast<std::size_t>(bits * 1234 / 4096 + 1);
+}
+
+std::size_t BigInteger::WriteMagnitudeDigits(char* out, std::size_t capacity) const {
+    const std::size_t bound = DigitCountBound();
+    if (capacity < bound) {
+        return 0;
+    }
+    std::uint32_t n = Size();
+    if (n <= 1) {
+        return WriteShort(out, n == 0 ? 0 : Limbs()[0]);
+    }
+    // Peel off base-10^19 chunks from the bottom until one limb is left, which leads.
+    u64 inlineWork[kInlineLimbs];
+    u64 inlineChunks[kInlineDigits / 19 + 1];
+    std::vector<u64> heapWork;
+    std::vector<u64> heapChunks;
+    u64* work = inlineWork;
+    u64* chunks = inlineChunks;
+    if (n > kInlineLimbs) {
+        heapWork.assign(Limbs(), Limbs() + n);
+        heapChunks.resize(bound / 19 + 1);
+        work = heapWork.data();
+        chunks = heapChunks.data();
+    } else {
+        std::memcpy(work, Limbs(), n * sizeof(u64));
+    }
+    std::size_t chunkCount = 0;
+    while (n > 1) {
+        u64 rem = 0;
+        for (std::uint32_t i = n; i-- > 0;) {
+            work[i] = DivTen19(rem, work[i], rem);
+        }
+        chunks[chunkCount++] = rem;
+        if (work[n - 1] == 0) {
+            --n;
+        }
+    }
+    // Every pass divided a value of two or more limbs (at least 2^64), so the leading quotient is
+    // not zero.
+    std::size_t length = WriteShort(out, work[0]);
+    while (chunkCount > 0) {
+        Write19(out + length, chunks[--chunkCount]);
+        length += 19;
+    }
+    return length;
+}
+
+void BigInteger::AppendTo(std::string& out) const {
+    if (size_ < 0) {
+        out.push_back('-');
+    }
+    if (Size() <= kInlineLimbs) {
+        char digits[kInlineDigits];
+        const std::size_t n = WriteMagnitudeDigits(digits, sizeof digits);
+        out.append(digits, n);
+        return;
+    }
+    const std::size_t bound = DigitCountBound();
+    std::string digits(bound, '0');
+    const std::size_t n = WriteMagnitudeDigits(digits.data(), bound);
+    out.append(digits.data(), n);
+}
+
+std::string BigInteger::ToString() const {
+    std::string text;
+    AppendTo(text);
+    return text;
+}
+
+}  // namespace game
