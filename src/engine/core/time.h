@@ -4,6 +4,10 @@
 
 namespace engine {
 
+// Waits and delayed calls written in float seconds count as due within this much of their time,
+// so that 0.05f after 0.025 + 0.025 is on time.
+inline constexpr double kTimeTolerance = 1e-6;
+
 // Game and real time as the frame loop sees them. Game time is scaled by timeScale (0 freezes it,
 // and with it fixed steps and game-time waits); real time always runs.
 class Time {

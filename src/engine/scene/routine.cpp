@@ -211,10 +211,10 @@ void World::ResumeRoutines(bool endOfFrame) {
                 ready = endOfFrame;
                 break;
             case WaitKind::GameTime:
-                ready = !endOfFrame && m_time.time() >= s->wakeAt;
+                ready = !endOfFrame && m_time.time() + kTimeTolerance >= s->wakeAt;
                 break;
             case WaitKind::RealTime:
-                ready = !endOfFrame && m_time.unscaledTime() >= s->wakeAt;
+                ready = !endOfFrame && m_time.unscaledTime() + kTimeTolerance >= s->wakeAt;
                 break;
             case WaitKind::NextFrame:
                 ready = !endOfFrame;

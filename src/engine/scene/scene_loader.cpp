@@ -337,7 +337,8 @@ bool SceneLoader::LoadScene(const std::string& file) {
         log::Error("scene file {}: the world has no assets or component registry", file);
         return false;
     }
-    std::vector<Node*> built;
+    const std::size_t firstNew = m_world.root().childCount();
+    bool failed = false;
     Begin();
     try {
         const json* doc = assets->LoadJson(file);
@@ -355,52 +356,56 @@ bool SceneLoader::LoadScene(const std::string& file) {
         const Context ctx{file, &m_world.root()};
         const json& nodes = (*doc)["nodes"];
         for (std::size_t i = 0; i < nodes.size(); ++i) {
-            built.push_back(BuildNode(nodes[i], Ptr("/nodes", i), nullptr, ctx, 0));
+            BuildNode(nodes[i], Ptr("/nodes", i), nullptr, ctx, 0);
         }
         ResolvePending();
     } catch (const SceneError& e) {
         log::Error("scene file {} at '{}': {}", e.file, e.pointer, e.what());
+        failed = true;
     } catch (const json::exception& e) {
         log::Error("scene file {}: {}", file, e.what());
+        failed = true;
     }
-    if (!m_pending.empty() || built.empty() ||
-        std::find(built.begin(), built.end(), nullptr) != built.end()) {
-        // Something failed: take out whatever was built, before anything has woken up.
-        m_pending.clear();
-        m_world.m_awakeBatch.clear();
-        --m_world.m_batchDepth;
-        for (Node* n : built) {
-            m_world.Destroy(n);
-        }
-        m_world.FlushDestroyed();
-        return built.empty() && m_pending.empty() ? false : false;
+    if (failed) {
+        // Take out whatever was built, before anything of it has woken up.
+        Abort(&m_world.root(), firstNew);
+        return false;
     }
     Finish(nullptr);
     return true;
 }
 
+void SceneLoader::Abort(Node* parent, std::size_t firstNew) {
+    m_pending.clear();
+    m_world.m_awakeBatch.clear();
+    --m_world.m_batchDepth;
+    Node* p = parent != nullptr ? parent : &m_world.root();
+    std::vector<Node*> created;
+    for (std::size_t i = firstNew; i < p->childCount(); ++i) {
+        created.push_back(p->GetChild(i));
+    }
+    for (Node* n : created) {
+        m_world.Destroy(n);
+    }
+    m_world.FlushDestroyed();
+}
+
 Node* SceneLoader::InstantiatePrefab(const std::string& file, Node* parent) {
+    Node* under = parent != nullptr ? parent : &m_world.root();
+    const std::size_t firstNew = under->childCount();
     Begin();
     Node* built = nullptr;
-    bool failed = false;
     try {
         json instance = {{"prefab", file}};
-        built = BuildNode(instance, "", parent, Context{file, &m_world.root()}, 0);
+        built = BuildNode(instance, "", parent, Context{file, nullptr}, 0);
         ResolvePending();
     } catch (const SceneError& e) {
         log::Error("prefab file {} at '{}': {}", e.file, e.pointer, e.what());
-        failed = true;
+        Abort(under, firstNew);
+        return nullptr;
     } catch (const json::exception& e) {
         log::Error("prefab file {}: {}", file, e.what());
-        failed = true;
-    }
-    if (failed) {
-        m_pending.clear();
-        m_world.m_awakeBatch.clear();
-        --m_world.m_batchDepth;
-        if (built != nullptr) {
-            m_world.Destroy(built);
-        }
+        Abort(under, firstNew);
         return nullptr;
     }
     return Finish(built);
@@ -408,6 +413,8 @@ Node* SceneLoader::InstantiatePrefab(const std::string& file, Node* parent) {
 
 Node* SceneLoader::CloneSubtree(const Node& original, Node* parent) {
     const json copy = Serialize(original);
+    Node* under = parent != nullptr ? parent : &m_world.root();
+    const std::size_t firstNew = under->childCount();
     Begin();
     Node* built = nullptr;
     try {
@@ -415,12 +422,7 @@ Node* SceneLoader::CloneSubtree(const Node& original, Node* parent) {
         ResolvePending();
     } catch (const SceneError& e) {
         log::Error("copy of {} at '{}': {}", original.PathName(), e.pointer, e.what());
-        m_pending.clear();
-        m_world.m_awakeBatch.clear();
-        --m_world.m_batchDepth;
-        if (built != nullptr) {
-            m_world.Destroy(built);
-        }
+        Abort(under, firstNew);
         return nullptr;
     }
     return Finish(built);
@@ -630,16 +632,14 @@ void SceneLoader::ResolvePending() {
         PendingRef& r = pending[i];
         Node* target = ResolvePath(r.context, r.path);
         if (target == nullptr) {
-            // Keep the rest so the caller sees the failure, then report this one.
-            m_pending.assign(std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(i)),
-                             std::make_move_iterator(pending.end()));
-            throw SceneError(r.file, r.pointer, "no node at '" + r.path + "'");
+            SceneError error(r.file, r.pointer, "no node at '" + r.path + "'");
+            m_pending = std::move(pending);  // the caller sees that resolution did not finish
+            throw error;
         }
         try {
             r.assign(target);
         } catch (const SceneError&) {
-            m_pending.assign(std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(i)),
-                             std::make_move_iterator(pending.end()));
+            m_pending = std::move(pending);
             throw;
         }
     }

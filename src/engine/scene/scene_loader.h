@@ -31,7 +31,7 @@ class SceneError : public std::runtime_error {
 //          "children": [extra children]}
 // A scene file: {"nodes": [nodes]}; a prefab file: {"root": node}.
 // References to other nodes are paths written relative to the root of the file they stand in
-// ("Model/Unit1", "#0/2" by child index, "." for that root itself, a leading "/" for the scene
+// ("Model/Unit1", "#0/#2" by child indices, "." for that root itself, a leading "/" for the scene
 // root); components are referenced through their node's path.
 class SceneLoader {
   public:
@@ -69,6 +69,7 @@ class SceneLoader {
     Node* ResolvePath(Node* context, const std::string& path) const;
     Node* Finish(Node* built);  // resolve references, then awaken the new components
     void Begin();
+    void Abort(Node* parent, std::size_t firstNew);  // undo a failed build
 
     World& m_world;
     std::vector<PendingRef> m_pending;

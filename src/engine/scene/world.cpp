@@ -285,7 +285,7 @@ void World::RunDelayedCalls() {
     m_runningDelayed = true;
     for (std::size_t i = 0; i < m_delayed.size(); ++i) {
         DelayedCall& dc = m_delayed[i];
-        if (!dc.cancelled && dc.due <= now) {
+        if (!dc.cancelled && dc.due <= now + kTimeTolerance) {
             dc.cancelled = true;
             std::function<void()> call = std::move(dc.call);
             if (call) {
