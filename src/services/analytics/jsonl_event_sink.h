@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/analytics/event_sink.h"
+#include "services/analytics/event_uploader.h"
+
+namespace services {
+
+// The real stand-in for the outside services: every event becomes one JSON line appended to
+// events.jsonl in the data folder (owner-only), and is optionally sent on in batches:
+//   {"time":"2024-05-01T17:00:00.000Z","service":"analytics","name":"upgrade_feature",
+//    "parameters":[{"name":"unlock_type","type":"string","value":"worker_speed_buy"},
+//                  {"name":"factory_id","type":"int","value":3}]}
+// A name or string value that contains one of the given secrets is stored as "<redacted>", so
+// keys can never reach the file or the upload even through a careless caller.
+class JsonlEventSink final : public EventSink {
+  public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    static constexpr const char* kFileName = "events.jsonl";
+
+    JsonlEventSink(const std::filesystem::path& dataDir, std::vector<std::string> secrets,
+                   const EventUploadOptions& upload = {}, Clock clock = {});
+    ~JsonlEventSink() override;
+
+    JsonlEventSink(const JsonlEventSink&) = delete;
+    JsonlEventSink& operator=(const JsonlEventSink&) = delete;
+
+    void Record(EventService service, std::string_view name,
+                std::span<const EventParameter> parameters) override;
+
+    bool IsAvailable() const override { return m_fd >= 0; }
+    const std::filesystem::path& FilePath() const { return m_path; }
+
+    // The JSON line of one event (without the newline), secrets not yet removed.
+    static std::string FormatLine(std::chrono::system_clock::time_point time, EventService service,
+                                  std::string_view name, std::span<const EventParameter> parameters);
+
+  private:
+    std::string Scrub(std::string_view text);
+
+    std::filesystem::path m_path;
+    std::vector<std::string> m_secrets;
+    Clock m_clock;
+    int m_fd = -1;
+    bool m_writeFailed = false;
+    bool m_scrubLogged = false;
+    std::unique_ptr<EventUploader> m_uploader;
+};
+
+}  // namespace services

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace services {
+
+// "2024-05-01T17:00:00.000Z": UTC, millisecond precision. Used by the event file, the pending
+// notifications and the local leaderboard, so every file of the data folder writes time alike.
+std::string FormatUtcIso8601(std::chrono::system_clock::time_point time);
+
+// Reads the form above; the fraction is optional (up to 9 digits) and the zone must be "Z".
+// Anything else, or a calendar date that does not exist, gives no value.
+std::optional<std::chrono::system_clock::time_point> ParseUtcIso8601(std::string_view text);
+
+}  // namespace services
