@@ -1,0 +1,819 @@
+// economy-sim: plays a set of tuning records with a simple player and prints when the milestones
+// of a new game happen (first upgrade, each factory bought, each factory fully upgraded).
+//
+// Prices and package values follow the game's cost model and factory formulas (formula mode from
+// GameData + FactorySmartData, table mode from GameData + FactoryUpgradeData). What the scene
+// decides (walking distances, the truck road) is not known here, so deliveries use an approximate
+// throughput model: packages per minute are the smallest of what the process lines make, what the
+// workers can carry and what the trucks can load. Every figure of that model is an option.
+//
+// It can also write a table-mode set (FactoryUpgradeData per factory) derived from the formula
+// economy, prices rounded to three significant digits, under the remote-configuration key names.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/core/big_integer.h"
+#include "game/core/factory_smart_data.h"
+#include "game/core/factory_upgrade_data.h"
+#include "game/core/game_data.h"
+#include "game/core/game_settings.h"
+
+namespace {
+
+using game::BigInteger;
+namespace fs = std::filesystem;
+
+constexpr int kFactories = 6;
+const std::array<const char*, kFactories> kNames{"candy", "watch", "mobile", "teddy", "soda", "cheese"};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path.string());
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// ---- The tuning set -------------------------------------------------------------------------------
+
+struct Tuning {
+    game::GameData data;
+    std::array<game::FactorySmartData, kFactories> smart;
+    std::array<game::FactoryUpgradeData, kFactories> table;
+};
+
+// Reads a folder in either layout: the packaged one (GameData.json, FactorySmartData_N.json) or
+// the remote one (GameData.json, factoryN_data2.json in formula mode, factoryN_data.json in table
+// mode). GameData.UseSmartData chooses the mode.
+Tuning LoadTuning(const fs::path& dir) {
+    Tuning tuning;
+    tuning.data = game::GameData::FromJson(ReadFile(dir / "GameData.json"));
+    const bool packaged = fs::exists(dir / "FactorySmartData_1.json");
+    for (int i = 0; i < kFactories; ++i) {
+        const std::string n = std::to_string(i + 1);
+        if (tuning.data.UseSmartData) {
+            const fs::path file =
+                packaged ? dir / ("FactorySmartData_" + n + ".json") : dir / ("factory" + n + "_data2.json");
+            tuning.smart[i] = game::FactorySmartData::FromJson(ReadFile(file));
+        } else {
+            tuning.table[i] =
+                game::FactoryUpgradeData::FromJson(ReadFile(dir / ("factory" + n + "_data.json")));
+        }
+    }
+    return tuning;
+}
+
+// ---- What the scene decides, approximated ----------------------------------------------------------
+
+struct World {
+    double workerTripDistance = 40.0;  // world units a worker walks per round trip
+    double workerTripPause = 0.5;      // seconds a worker spends at route ends per round trip
+    double truckRoundTrip = 30.0;      // seconds a truck spends off the loading stop per visit
+    double truckHeadway = 2.0;         // seconds between one truck leaving the stop and the next arriving
+    double firstDelivery = 20.0;       // seconds from a factory opening to its first truck loading
+    double buildTime = 5.5;            // seconds from buying a factory to it running
+};
+
+// ---- One factory: levels, prices, values ---------------------------------------------------------
+
+enum Kind {
+    kProduct,
+    kLine,
+    kLineSpeed,
+    kWorker,
+    kWorkerSpeed,
+    kWorkerCapacity,
+    kTruckCount,
+    kTruckLoad,
+    kTruckCapacity,
+    kKinds
+};
+const std::array<const char*, kKinds> kKindNames{"product", "process line",  "line speed",
+                                                 "worker",  "worker speed",  "worker capacity",
+                                                 "truck",   "loading speed", "truck capacity"};
+
+// The growth step of the cost model: x + trunc(x * r), r a single-precision rate.
+BigInteger Grow(const BigInteger& x, float rate) {
+    return x + BigInteger(x.ToDouble() * static_cast<double>(rate));
+}
+
+// Round half to even, as the factory rounds its product value.
+double RoundHalfEven(double value) {
+    return std::nearbyint(value);
+}
+
+struct Levels {
+    int product = 0;
+    int sub = 1;
+    int lines = 0;
+    int lineSpeed = 1;
+    int workers = 0;
+    int workerSpeed = 1;
+    int workerCapacity = 1;
+    int trucks = 1;
+    int truckLoad = 1;
+    int truckCapacity = 7;
+};
+
+// Start levels: a new game fills every factory entry from GameData; buying factory k resets the
+// entry of factory k + 1 to fixed values, so factories 0 and 1 start from GameData and 2 to 5 from
+// the fixed values.
+Levels StartLevels(const game::GameData& data, int index) {
+    Levels levels;
+    if (index <= 1) {
+        levels.lines = data.ProductUnit_StartVal;
+        levels.workers = data.WorkerCount_StartVal;
+        levels.workerCapacity = data.WorkerCapacity_StartVal;
+        levels.trucks = data.TruckCount_StartVal;
+        levels.truckCapacity = data.TruckCap_StartVal + 1;
+    } else {
+        levels.lines = 2;
+        levels.workers = 3;
+        levels.workerCapacity = 1;
+        levels.trucks = 2;
+        levels.truckCapacity = 7;
+    }
+    return levels;
+}
+
+class Factory {
+  public:
+    Factory(const Tuning& tuning, int index, const World& world)
+        : data_(tuning.data),
+          smart_(tuning.smart[index]),
+          table_(tuning.table[index]),
+          world_(world),
+          levels_(StartLevels(tuning.data, index)) {
+        if (data_.UseSmartData) {
+            InitFormulaPrices();
+        }
+        for (int kind = 0; kind < kKinds; ++kind) {
+            SetNext(static_cast<Kind>(kind));
+        }
+        UpdateValue();
+    }
+
+    static BigInteger UnlockCost(const Tuning& tuning, int index) {
+        return BigInteger::Parse(tuning.data.UseSmartData ? tuning.smart[index].UnlockCost
+                                                          : tuning.table[index].UnlockCost);
+    }
+
+    const BigInteger& Price(Kind kind) const { return next_[kind]; }
+    const Levels& GetLevels() const { return levels_; }
+    const BigInteger& PackageOutput() const { return packageOutput_; }
+    bool Maxed() const {
+        return std::all_of(next_.begin(), next_.end(), [](const BigInteger& p) { return p.IsZero(); });
+    }
+
+    void Buy(Kind kind) {
+        switch (kind) {
+            case kProduct:
+                if (++levels_.sub == 4) {
+                    ++levels_.product;
+                    levels_.sub = 1;
+                    SetNext(kProduct);
+                }
+                break;
+            case kLine:
+                ++levels_.lines;
+                break;
+            case kLineSpeed:
+                ++levels_.lineSpeed;
+                break;
+            case kWorker:
+                ++levels_.workers;
+                break;
+            case kWorkerSpeed:
+                ++levels_.workerSpeed;
+                break;
+            case kWorkerCapacity:
+                ++levels_.workerCapacity;
+                break;
+            case kTruckCount:
+                ++levels_.trucks;
+                break;
+            case kTruckLoad:
+                ++levels_.truckLoad;
+                break;
+            case kTruckCapacity:
+                ++levels_.truckCapacity;
+                break;
+            case kKinds:
+                break;
+        }
+        if (kind != kProduct) {
+            SetNext(kind);
+        }
+        UpdateValue();
+    }
+
+    // Seconds between two packages of one line.
+    float Interval() const {
+        float interval = static_cast<float>(60 / data_.FactorySpeed_StartVal);
+        for (int l = 1; l < levels_.lineSpeed; ++l) {
+            interval = interval - interval * data_.FactorySpeed_FeatureImpact;
+        }
+        return interval;
+    }
+    float WorkerSpeed() const {
+        float speed = static_cast<float>(data_.WorkerSpeed_StartVal);
+        for (int l = 1; l < levels_.workerSpeed; ++l) {
+            speed = speed + speed * data_.WorkerSpeed_FeatureImpact;
+        }
+        return speed;
+    }
+    float LoadTime() const {
+        float t = static_cast<float>(data_.TruckLoad_StartVal);
+        for (int l = 1; l < levels_.truckLoad; ++l) {
+            t = t - t * data_.TruckLoad_FeatureImpact;
+        }
+        return t;
+    }
+
+    // Packages per minute made, carried and loaded; delivery is the smallest of the three.
+    double Made() const { return levels_.lines * 60.0 / Interval(); }
+    double Carried() const {
+        const double trip = world_.workerTripDistance / WorkerSpeed() + world_.workerTripPause;
+        return levels_.workers * levels_.workerCapacity * 60.0 / trip;
+    }
+    double Loaded() const {
+        const double t = LoadTime();
+        const double visitsPerSecond =
+            std::min(levels_.trucks / (world_.truckRoundTrip + t), 1.0 / (t + world_.truckHeadway));
+        return levels_.truckCapacity * 60.0 * visitsPerSecond;
+    }
+    double Delivered() const { return std::min({Made(), Carried(), Loaded()}); }
+    const char* Bottleneck() const {
+        const double d = Delivered();
+        return d == Made() ? "lines" : (d == Carried() ? "workers" : "trucks");
+    }
+
+    // The game's own credit-per-minute estimate (what the HUD shows and offline earnings use).
+    BigInteger EstimatedOutput() const {
+        const int n = levels_.lines;
+        if (data_.UseSmartData) {
+            const float perMinute = 60.0f / Interval();
+            return BigInteger(productValue_ * 1.0 * n * 1.0 * static_cast<double>(perMinute));
+        }
+        const float loadTime = LoadTime();
+        const int t = std::min(levels_.trucks, MaxTruck(loadTime));
+        const float cycle =
+            40.0f / static_cast<float>(t) + static_cast<float>(data_.TruckLoad_StartVal) / loadTime;
+        return packageOutput_ * BigInteger(60.0f / cycle * static_cast<float>(n));
+    }
+
+  private:
+    static int MaxTruck(float t) {
+        if (t < 1.5f)
+            return 4;
+        if (t < 2.0f)
+            return 5;
+        if (t < 2.5f)
+            return 6;
+        if (t < 3.0f)
+            return 7;
+        if (t < 4.5f)
+            return 8;
+        if (t < 5.0f)
+            return 9;
+        return 10;
+    }
+
+    struct Growing {
+        int base;
+        float rate;
+        int level;
+        int count;
+    };
+    Growing GrowingOf(Kind kind) const {
+        switch (kind) {
+            case kLineSpeed:
+                return {smart_.FactorySpeed_BaseCost, data_.FactorySpeed_CostImpact, levels_.lineSpeed,
+                        data_.FactorySpeed_Count};
+            case kWorkerSpeed:
+                return {smart_.WorkerLoading_BaseCost, data_.WorkerSpeed_CostImpact, levels_.workerSpeed,
+                        data_.WorkerSpeed_Count};
+            case kWorkerCapacity:
+                return {smart_.WorkerCapacity_BaseCost, data_.WorkerCapacity_CostImpact,
+                        levels_.workerCapacity, data_.WorkerCapacity_Count};
+            case kTruckCount:
+                return {smart_.TruckCount_BaseCost, data_.TruckCount_CostImpact, levels_.trucks,
+                        data_.TruckCount_Count};
+            case kTruckLoad:
+                return {smart_.TruckLoad_BaseCost, data_.TruckLoad_CostImpact, levels_.truckLoad,
+                        data_.TruckLoad_Count};
+            case kTruckCapacity:
+                return {smart_.TruckCap_BaseCost, data_.TruckCap_CostImpact, levels_.truckCapacity,
+                        data_.TruckCap_Count};
+            default:
+                return {smart_.Product_BaseCost, data_.Product_CostImpact, levels_.product,
+                        data_.Product_Count};
+        }
+    }
+
+    // Rebuilds the previous prices from the levels, as a factory does when it starts.
+    void InitFormulaPrices() {
+        for (int k = 0; k < kKinds; ++k) {
+            const auto kind = static_cast<Kind>(k);
+            if (kind == kLine || kind == kWorker) {
+                continue;
+            }
+            const Growing g = GrowingOf(kind);
+            const int steps = kind == kProduct ? g.level : std::max(0, g.level - 1);
+            BigInteger price(g.base);
+            for (int s = 0; s < steps; ++s) {
+                price = Grow(price, g.rate);
+            }
+            prev_[kind] = price;
+        }
+    }
+
+    static BigInteger TableAt(const std::vector<std::string>& table, int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= table.size()) {
+            return BigInteger();
+        }
+        return BigInteger::Parse(table[static_cast<std::size_t>(index)]);
+    }
+    static BigInteger ArrayAt(const std::vector<int>& prices, int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= prices.size()) {
+            return BigInteger();
+        }
+        return BigInteger(prices[static_cast<std::size_t>(index)]);
+    }
+
+    void SetNext(Kind kind) {
+        if (data_.UseSmartData) {
+            if (kind == kLine) {
+                next_[kind] = ArrayAt(smart_.ProductUnit, levels_.lines);
+            } else if (kind == kWorker) {
+                next_[kind] = ArrayAt(smart_.WorkerUnit, levels_.workers);
+            } else {
+                const Growing g = GrowingOf(kind);
+                if (g.level < g.count) {
+                    prev_[kind] = Grow(prev_[kind], g.rate);
+                    // The product is sold in sub-steps of a quarter of the level price.
+                    next_[kind] = kind == kProduct ? BigInteger(prev_[kind].ToDouble() * 0.25) : prev_[kind];
+                } else {
+                    next_[kind] = BigInteger();
+                }
+            }
+            return;
+        }
+        switch (kind) {
+            case kProduct: {
+                const int p = levels_.product;
+                if (p < static_cast<int>(table_.ProdCostMult.size()) - 1) {
+                    const auto cur = std::stoll(table_.ProdUpgrade.at(static_cast<std::size_t>(p)));
+                    const auto nxt = std::stoll(table_.ProdUpgrade.at(static_cast<std::size_t>(p) + 1));
+                    const float d = static_cast<float>(levels_.sub) * 0.25f * static_cast<float>(nxt - cur);
+                    next_[kind] = BigInteger(cur) + BigInteger(static_cast<std::int64_t>(d));
+                } else {
+                    next_[kind] = BigInteger();
+                }
+                break;
+            }
+            case kLine:
+                next_[kind] = TableAt(table_.UnitUnlock, levels_.lines);
+                break;
+            case kLineSpeed:
+                next_[kind] = TableAt(table_.UnitUpgrade, levels_.lineSpeed);
+                break;
+            case kWorker:
+                next_[kind] = TableAt(table_.WorkerCount, levels_.workers);
+                break;
+            case kWorkerSpeed:
+                next_[kind] = TableAt(table_.WorkerSpeed, levels_.workerSpeed);
+                break;
+            case kWorkerCapacity:
+                next_[kind] = TableAt(table_.WorkerCapacity, levels_.workerCapacity);
+                break;
+            case kTruckCount:
+                next_[kind] = TableAt(table_.TruckCount, levels_.trucks);
+                break;
+            case kTruckLoad:
+                next_[kind] = TableAt(table_.TruckLoading, levels_.truckLoad);
+                break;
+            case kTruckCapacity:
+                next_[kind] = TableAt(table_.TruckCapacity, levels_.truckCapacity);
+                break;
+            case kKinds:
+                break;
+        }
+    }
+
+    void UpdateValue() {
+        if (data_.UseSmartData) {
+            const double i = static_cast<double>(data_.Product_FeatureImpact);
+            double prev = smart_.Product_StartVal;
+            for (int p = 0; p < levels_.product; ++p) {
+                prev = prev + prev * i;
+            }
+            productValue_ = RoundHalfEven(prev + prev * i * 0.25 * levels_.sub);
+            packageOutput_ = BigInteger(productValue_);
+            return;
+        }
+        const auto& mult = table_.ProdCostMult;
+        const auto p = static_cast<std::size_t>(levels_.product);
+        std::int64_t multiplier = mult.at(p);
+        if (!next_[kProduct].IsZero() && p + 1 < mult.size()) {
+            multiplier += static_cast<std::int64_t>(static_cast<float>(levels_.sub) * 0.25f *
+                                                    static_cast<float>(mult[p + 1] - mult[p]));
+        }
+        packageOutput_ = BigInteger(multiplier * static_cast<std::int64_t>(table_.BaseCost));
+    }
+
+    const game::GameData& data_;
+    const game::FactorySmartData& smart_;
+    const game::FactoryUpgradeData& table_;
+    const World& world_;
+    Levels levels_;
+    std::array<BigInteger, kKinds> next_{};
+    std::array<BigInteger, kKinds> prev_{};
+    double productValue_ = 0.0;
+    BigInteger packageOutput_;
+};
+
+// ---- The player -----------------------------------------------------------------------------------
+
+std::string Clock(double seconds) {
+    const auto s = static_cast<long>(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
+    return text;
+}
+
+struct Milestone {
+    std::string what;
+    double time;
+    BigInteger incomePerMinute;
+    BigInteger estimatePerMinute;
+};
+
+struct Result {
+    std::vector<Milestone> milestones;
+    double firstUpgrade = -1;
+    std::array<double, kFactories> opened{};
+    std::array<double, kFactories> maxed{};
+    int purchases = 0;
+};
+
+enum class Strategy { kCheapest, kPayback };
+
+class Player {
+  public:
+    Player(const Tuning& tuning, const World& world, Strategy strategy, bool trace)
+        : tuning_(tuning), world_(world), strategy_(strategy), trace_(trace) {
+        if (!BigInteger::TryParse(tuning.data.StartPlayerCredit, credit_)) {
+            credit_ = BigInteger();
+        }
+        result_.opened.fill(-1);
+        result_.maxed.fill(-1);
+        Open(0, 0.0);
+    }
+
+    Result Play(double maxSeconds) {
+        for (double t = 0.0; t < maxSeconds; t += 1.0) {
+            Earn(t);
+            Shop(t);
+            if (AllDone()) {
+                break;
+            }
+        }
+        return result_;
+    }
+
+  private:
+    BigInteger IncomePerMinute(double t) const {
+        BigInteger total;
+        for (std::size_t i = 0; i < factories_.size(); ++i) {
+            if (t >= running_[i]) {
+                total += factories_[i].PackageOutput() * BigInteger(factories_[i].Delivered());
+            }
+        }
+        return total;
+    }
+
+    void Open(int index, double t) {
+        factories_.emplace_back(tuning_, index, world_);
+        running_.push_back(t + (index == 0 ? 0.0 : world_.buildTime) + world_.firstDelivery);
+        packages_.push_back(0.0);
+        result_.opened[static_cast<std::size_t>(index)] = t;
+    }
+
+    void Earn(double t) {
+        for (std::size_t i = 0; i < factories_.size(); ++i) {
+            if (t < running_[i]) {
+                continue;
+            }
+            packages_[i] += factories_[i].Delivered() / 60.0;
+            const double whole = std::floor(packages_[i]);
+            packages_[i] -= whole;
+            credit_ += factories_[i].PackageOutput() * BigInteger(whole);
+        }
+    }
+
+    void Note(const std::string& what, double t) {
+        BigInteger estimate;
+        for (const Factory& f : factories_) {
+            estimate += f.EstimatedOutput();
+        }
+        result_.milestones.push_back({what, t, IncomePerMinute(t), estimate});
+    }
+
+    void Shop(double t) {
+        for (;;) {
+            const auto next = static_cast<int>(factories_.size());
+            if (next < kFactories) {
+                const BigInteger cost = Factory::UnlockCost(tuning_, next);
+                if (credit_ >= cost) {
+                    credit_ -= cost;
+                    ++result_.purchases;
+                    Open(next, t);
+                    Note(
+                        std::string("factory ") + std::to_string(next + 1) + " (" + kNames[next] + ") bought",
+                        t);
+                    continue;
+                }
+            }
+            // The cheapest affordable upgrade, or the one that pays back soonest.
+            int bestFactory = -1;
+            Kind bestKind = kProduct;
+            double bestScore = 0.0;
+            for (std::size_t i = 0; i < factories_.size(); ++i) {
+                for (int k = 0; k < kKinds; ++k) {
+                    const BigInteger& price = factories_[i].Price(static_cast<Kind>(k));
+                    if (price.IsZero() || price > credit_) {
+                        continue;
+                    }
+                    double score = -price.ToDouble();
+                    if (strategy_ == Strategy::kPayback) {
+                        Factory trial = factories_[i];
+                        const double before = trial.PackageOutput().ToDouble() * trial.Delivered();
+                        trial.Buy(static_cast<Kind>(k));
+                        const double gain = trial.PackageOutput().ToDouble() * trial.Delivered() - before;
+                        score = gain / price.ToDouble() - 1e-12 * price.ToDouble();
+                    }
+                    if (bestFactory < 0 || score > bestScore) {
+                        bestFactory = static_cast<int>(i);
+                        bestKind = static_cast<Kind>(k);
+                        bestScore = score;
+                    }
+                }
+            }
+            if (bestFactory < 0) {
+                return;
+            }
+            Factory& factory = factories_[static_cast<std::size_t>(bestFactory)];
+            const BigInteger price = factory.Price(bestKind);
+            credit_ -= price;
+            factory.Buy(bestKind);
+            ++result_.purchases;
+            if (result_.firstUpgrade < 0) {
+                result_.firstUpgrade = t;
+                Note(std::string("first upgrade (") + kKindNames[bestKind] + ")", t);
+            }
+            if (trace_) {
+                std::cout << Clock(t) << "  " << kNames[bestFactory] << ": " << kKindNames[bestKind]
+                          << " for " << price.ToString() << ", credit left " << credit_.ToString() << ", "
+                          << factory.Delivered() << " packages/min (" << factory.Bottleneck() << ")\n";
+            }
+            if (factory.Maxed() && result_.maxed[static_cast<std::size_t>(bestFactory)] < 0) {
+                result_.maxed[static_cast<std::size_t>(bestFactory)] = t;
+                Note(std::string("factory ") + std::to_string(bestFactory + 1) + " (" + kNames[bestFactory] +
+                         ") fully upgraded",
+                     t);
+            }
+        }
+    }
+
+    bool AllDone() const {
+        return factories_.size() == kFactories &&
+               std::all_of(factories_.begin(), factories_.end(), [](const Factory& f) { return f.Maxed(); });
+    }
+
+    const Tuning& tuning_;
+    const World& world_;
+    Strategy strategy_;
+    bool trace_;
+    BigInteger credit_;
+    std::vector<Factory> factories_;
+    std::vector<double> running_;
+    std::vector<double> packages_;
+    Result result_;
+};
+
+// For each factory: its price, its start and fully upgraded income, and what its whole upgrade
+// ladder costs when bought cheapest first.
+void PrintFactorySummary(const Tuning& tuning, const World& world) {
+    std::cout
+        << "factory   price            value start->max  packages/min start->max      income/min start->max"
+           "      ladder total\n";
+    for (int i = 0; i < kFactories; ++i) {
+        Factory f(tuning, i, world);
+        const BigInteger startValue = f.PackageOutput();
+        const double startRate = f.Delivered();
+        const char* startLimit = f.Bottleneck();
+        const BigInteger startIncome = startValue * BigInteger(startRate);
+        BigInteger ladder;
+        for (;;) {
+            int cheapest = -1;
+            for (int k = 0; k < kKinds; ++k) {
+                const BigInteger& price = f.Price(static_cast<Kind>(k));
+                if (!price.IsZero() && (cheapest < 0 || price < f.Price(static_cast<Kind>(cheapest)))) {
+                    cheapest = k;
+                }
+            }
+            if (cheapest < 0) {
+                break;
+            }
+            ladder += f.Price(static_cast<Kind>(cheapest));
+            f.Buy(static_cast<Kind>(cheapest));
+        }
+        const std::string values = startValue.ToString() + "->" + f.PackageOutput().ToString();
+        char rates[64];
+        std::snprintf(rates, sizeof rates, "%.1f (%s)->%.1f (%s)", startRate, startLimit, f.Delivered(),
+                      f.Bottleneck());
+        const std::string incomes =
+            startIncome.ToString() + "->" + (f.PackageOutput() * BigInteger(f.Delivered())).ToString();
+        std::printf("%-9s %-16s %-17s %-29s %-26s %s\n", kNames[i],
+                    Factory::UnlockCost(tuning, i).ToString().c_str(), values.c_str(), rates, incomes.c_str(),
+                    ladder.ToString().c_str());
+    }
+}
+
+// ---- Table-mode set from the formula economy -------------------------------------------------------
+
+// Rounds a price to three significant digits, as a designer writes a table.
+std::string Nice(const BigInteger& price) {
+    std::string digits = price.ToString();
+    if (digits.size() <= 3) {
+        return digits;
+    }
+    const BigInteger unit = BigInteger::Parse("1" + std::string(digits.size() - 3, '0'));
+    const double scaled = std::round(price.ToDouble() / unit.ToDouble());
+    return (BigInteger(scaled) * unit).ToString();
+}
+
+// The formula ladder of one growing kind as a table indexed by level: the formula economy offers
+// the base grown L times at level L, so entry L is the base grown L times (entry 0 the base).
+std::vector<std::string> Ladder(int base, float rate, int count) {
+    std::vector<std::string> prices;
+    BigInteger price(base);
+    for (int level = 0; level < count; ++level) {
+        prices.push_back(Nice(price));
+        price = Grow(price, rate);
+    }
+    return prices;
+}
+
+void WriteTables(const Tuning& formula, const fs::path& dir, double productScale) {
+    if (!formula.data.UseSmartData) {
+        throw std::runtime_error("--write-tables needs a formula-mode set");
+    }
+    fs::create_directories(dir);
+    const game::GameData& d = formula.data;
+    for (int i = 0; i < kFactories; ++i) {
+        const game::FactorySmartData& s = formula.smart[static_cast<std::size_t>(i)];
+        nlohmann::ordered_json table;
+        table["FactoryNo"] = i + 1;
+        table["UnlockCost"] = Nice(BigInteger::Parse(s.UnlockCost));
+        // Package value = BaseCost x ProdCostMult[level]: the multiplier carries the growth per
+        // product level in steps of 1 / productScale of the start value.
+        const int base = std::max(1, static_cast<int>(std::lround(s.Product_StartVal / productScale)));
+        table["BaseCost"] = base;
+        std::vector<int> mult;
+        double value = s.Product_StartVal;
+        for (int p = 0; p <= d.Product_Count; ++p) {
+            mult.push_back(static_cast<int>(std::lround(value / base)));
+            value = value + value * static_cast<double>(d.Product_FeatureImpact);
+        }
+        table["ProdCostMult"] = mult;
+        // A product level costs three sub-steps of a quarter of the level price in formula mode.
+        // The table's sub-step costs its level entry plus a quarter of the gap to the next entry; on
+        // a ladder growing by r per level that is the entry times (1 + r / 4), so each entry is the
+        // formula's sub-step price divided by that.
+        std::vector<std::string> prodUpgrade;
+        const double gapShare = 1.0 + 0.25 * static_cast<double>(d.Product_CostImpact);
+        BigInteger level(s.Product_BaseCost);
+        for (int p = 0; p <= d.Product_Count; ++p) {
+            level = Grow(level, d.Product_CostImpact);
+            prodUpgrade.push_back(Nice(BigInteger(level.ToDouble() * 0.25 / gapShare)));
+        }
+        table["ProdUpgrade"] = prodUpgrade;
+        std::vector<std::string> units;
+        for (int price : s.ProductUnit) {
+            units.push_back(Nice(BigInteger(price)));
+        }
+        table["UnitUnlock"] = units;
+        table["UnitUpgrade"] =
+            Ladder(s.FactorySpeed_BaseCost, d.FactorySpeed_CostImpact, d.FactorySpeed_Count);
+        std::vector<std::string> workers;
+        for (int price : s.WorkerUnit) {
+            workers.push_back(Nice(BigInteger(price)));
+        }
+        table["WorkerCount"] = workers;
+        table["WorkerSpeed"] =
+            Ladder(s.WorkerLoading_BaseCost, d.WorkerSpeed_CostImpact, d.WorkerSpeed_Count);
+        table["WorkerCapacity"] =
+            Ladder(s.WorkerCapacity_BaseCost, d.WorkerCapacity_CostImpact, d.WorkerCapacity_Count);
+        table["TruckCount"] = Ladder(s.TruckCount_BaseCost, d.TruckCount_CostImpact, d.TruckCount_Count);
+        table["TruckLoading"] = Ladder(s.TruckLoad_BaseCost, d.TruckLoad_CostImpact, d.TruckLoad_Count);
+        table["TruckCapacity"] = Ladder(s.TruckCap_BaseCost, d.TruckCap_CostImpact, d.TruckCap_Count);
+        std::ofstream out(dir / ("factory" + std::to_string(i + 1) + "_data.json"));
+        out << table.dump(2) << "\n";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Plays the tuning data with a simple player and prints when the milestones happen."};
+    std::string config = std::string(BELTBAY_SOURCE_ASSETS) + "/config";
+    double hours = 12.0;
+    std::string strategyName = "cheapest";
+    bool trace = false;
+    std::string writeTables;
+    double productScale = 10.0;
+    World world;
+    app.add_option("--config", config, "folder with GameData.json and the factory records")
+        ->capture_default_str();
+    app.add_option("--hours", hours, "longest play time simulated")->capture_default_str();
+    app.add_option("--strategy", strategyName,
+                   "cheapest: the cheapest affordable upgrade; payback: the "
+                   "affordable upgrade that pays back soonest")
+        ->check(CLI::IsMember({"cheapest", "payback"}))
+        ->capture_default_str();
+    app.add_flag("--trace", trace, "print every purchase");
+    app.add_option("--worker-trip", world.workerTripDistance, "world units a worker walks per round trip")
+        ->capture_default_str();
+    app.add_option("--worker-pause", world.workerTripPause, "seconds a worker pauses per round trip")
+        ->capture_default_str();
+    app.add_option("--truck-trip", world.truckRoundTrip,
+                   "seconds a truck is away from the loading stop per visit")
+        ->capture_default_str();
+    app.add_option("--truck-headway", world.truckHeadway, "seconds between two trucks at the loading stop")
+        ->capture_default_str();
+    app.add_option("--first-delivery", world.firstDelivery, "seconds from opening to the first truck loading")
+        ->capture_default_str();
+    app.add_option("--write-tables", writeTables,
+                   "write factoryN_data.json table records derived from the formula set into this folder");
+    app.add_option("--product-scale", productScale,
+                   "with --write-tables: product value steps per start value in ProdCostMult")
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        const Tuning tuning = LoadTuning(config);
+        if (!writeTables.empty()) {
+            WriteTables(tuning, writeTables, productScale);
+            std::cout << "wrote six table records to " << writeTables << "\n";
+            return 0;
+        }
+        std::cout << "economy of " << config << " (" << (tuning.data.UseSmartData ? "formula" : "table")
+                  << " mode), " << strategyName << " player\n";
+        std::printf(
+            "world: worker trip %.0f units + %.1f s, truck away %.0f s, headway %.0f s, first delivery %.0f "
+            "s\n\n",
+            world.workerTripDistance, world.workerTripPause, world.truckRoundTrip, world.truckHeadway,
+            world.firstDelivery);
+        PrintFactorySummary(tuning, world);
+        Player player(tuning, world, strategyName == "payback" ? Strategy::kPayback : Strategy::kCheapest,
+                      trace);
+        const Result result = player.Play(hours * 3600.0);
+        std::cout << "\nmilestone                               time       income/min   HUD estimate/min\n";
+        for (const Milestone& m : result.milestones) {
+            std::printf("%-38s  %-9s  %-12s %s\n", m.what.c_str(), Clock(m.time).c_str(),
+                        m.incomePerMinute.ToString().c_str(), m.estimatePerMinute.ToString().c_str());
+        }
+        std::cout << "\nfactory   opened     after previous\n";
+        for (int i = 1; i < kFactories; ++i) {
+            const double opened = result.opened[static_cast<std::size_t>(i)];
+            const double before = result.opened[static_cast<std::size_t>(i - 1)];
+            if (opened < 0) {
+                std::printf("%-9s not reached in %.0f hours\n", kNames[i], hours);
+                continue;
+            }
+            std::printf("%-9s %-9s  %.1f min\n", kNames[i], Clock(opened).c_str(), (opened - before) / 60.0);
+        }
+        std::cout << "purchases: " << result.purchases << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "economy-sim: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
