@@ -1,0 +1,88 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "services/prefs/buffered_preference_store.h"
+#include "services/prefs/pref_value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace services {
+
+// The real preference store: one SQLite file, prefs.sqlite, in the game's data folder.
+//
+// Table prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL, value NOT NULL); `type` is "int" (value an
+// INTEGER), "string" (TEXT) or "float" (REAL; NaN, which SQLite cannot hold as REAL, is the TEXT
+// 'NaN'). WAL journal with synchronous=FULL, so a save that returned true survives a killed process
+// and a power cut. The file and its -wal/-shm are readable and writable by their owner only.
+//
+// The whole table is read into memory when the store opens; reads never touch the disk. Writes wait
+// in memory until Save(), which commits them in one transaction. The destructor saves what is still
+// pending, as a phone's store flushes itself when the game quits.
+//
+// A file that is not a sound preference database (not SQLite, damaged, another table layout, a value
+// it cannot read) is moved aside as prefs.sqlite.corrupt-<UTC time>[.<n>] with its -wal/-shm, one
+// error line says so, and a fresh store starts. A file that merely cannot be opened now (locked,
+// unreadable) is left alone: the store then runs in memory only and every Save() fails.
+//
+// One store per file: two stores open on the same file do not see each other's commits.
+class SqlitePreferenceStore final : public BufferedPreferenceStore {
+  public:
+    struct Options {
+        // Gives the time stamp in the name of a moved-aside file; the system clock when empty.
+        std::function<std::chrono::system_clock::time_point()> clock;
+        // How long a save or the opening waits for a lock held by another connection.
+        int busy_timeout_ms = 2000;
+    };
+
+    static constexpr const char* kFileName = "prefs.sqlite";
+
+    // Opens (or creates) data_dir/prefs.sqlite; creates data_dir, owner-only, when missing.
+    explicit SqlitePreferenceStore(const std::filesystem::path& data_dir);
+    SqlitePreferenceStore(const std::filesystem::path& data_dir, Options options);
+    ~SqlitePreferenceStore() override;
+
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    // False when the database could not be opened: the store then keeps values in memory only.
+    bool IsOpen() const { return db_ != nullptr; }
+    const std::filesystem::path& DatabasePath() const { return path_; }
+
+  private:
+    enum class OpenResult { kOpen, kCorrupt, kFailed };
+
+    void Open();
+    OpenResult TryOpen(std::string& reason);
+    OpenResult CheckTable(bool& has_table, std::string& reason);
+    OpenResult LoadValues(PrefMap& values, std::string& reason);
+    bool PrepareStatements(std::string& reason);
+    bool MoveAside(std::filesystem::path& moved_to, std::string& reason);
+    void Close();
+
+    bool Commit(bool clears_all, const PendingPrefMap& writes) override;
+    bool Step(sqlite3_stmt* statement, std::string& error);
+    void ReportSaveFailure(const std::string& error);
+
+    std::filesystem::path dir_;
+    std::filesystem::path path_;
+    Options options_;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_one_ = nullptr;
+    sqlite3_stmt* delete_all_ = nullptr;
+
+    // The error of the last failed save, so that a failure repeating at every save is logged once.
+    std::string last_failure_;
+    int failures_in_a_row_ = 0;
+};
+
+}  // namespace services
