@@ -175,8 +175,8 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::TryOpen(std::string& re
             return OpenResult::kFailed;
         }
         if (size > 0) {
-            // An empty file is a new database; anything else must begin with SQLite's header, or
-            // SQLite would take a short file of garbage for an empty database and write over it.
+            // An empty file is a new database; anything else must begin with SQLite's header. Checked
+            // before SQLite opens it, since SQLite would already write to a -shm lying beside it.
             std::ifstream in(path_, std::ios::binary);
             if (!in) {
                 reason = std::string("cannot read the file: ") + std::strerror(errno);
