@@ -91,45 +91,68 @@ inline int DigitCount(u64 v) {
     return t + (v >= kPow10[t] ? 1 : 0);
 }
 
-inline void WritePair(char* out, u64 two) {
+#define BELTBAY_ALWAYS_INLINE [[gnu::always_inline]] inline
+
+BELTBAY_ALWAYS_INLINE void WritePair(char* out, std::uint32_t two) {
     std::memcpy(out, kDigitPairs + 2 * two, 2);
 }
 
+// Exactly `width` digits of v < 10^width (width <= 8), zero padded.
+BELTBAY_ALWAYS_INLINE void WriteFixedSmall(char* out, std::uint32_t v, std::size_t width) {
+    char* p = out + width;
+    while (width >= 2) {
+        p -= 2;
+        WritePair(p, v % 100);
+        v /= 100;
+        width -= 2;
+    }
+    if (width != 0) {
+        p[-1] = static_cast<char>('0' + v);
+    }
+}
+
 // Exactly 4 digits of v < 10^4.
-inline void Write4(char* out, std::uint32_t v) {
+BELTBAY_ALWAYS_INLINE void Write4(char* out, std::uint32_t v) {
     WritePair(out, v / 100);
     WritePair(out + 2, v % 100);
 }
 
 // Exactly 8 digits of v < 10^8.
-inline void Write8(char* out, std::uint32_t v) {
+BELTBAY_ALWAYS_INLINE void Write8(char* out, std::uint32_t v) {
     Write4(out, v / 10000);
     Write4(out + 4, v % 10000);
 }
 
-// Exactly 20 digits of v (any 64-bit value), zero padded.
-inline void Write20(char* out, u64 v) {
-    const u64 top = v / kTen16;  // at most 1844
-    const u64 rest = v % kTen16;
-    Write4(out, static_cast<std::uint32_t>(top));
-    Write8(out + 4, static_cast<std::uint32_t>(rest / kTen8));
-    Write8(out + 12, static_cast<std::uint32_t>(rest % kTen8));
+// Exactly `width` digits of v < 10^width (width <= 20), zero padded.
+BELTBAY_ALWAYS_INLINE void WriteFixed(char* out, u64 v, std::size_t width) {
+    if (width <= 8) {
+        WriteFixedSmall(out, static_cast<std::uint32_t>(v), width);
+    } else if (width <= 16) {
+        WriteFixedSmall(out, static_cast<std::uint32_t>(v / kTen8), width - 8);
+        Write8(out + width - 8, static_cast<std::uint32_t>(v % kTen8));
+    } else {
+        const u64 low16 = v % kTen16;
+        WriteFixedSmall(out, static_cast<std::uint32_t>(v / kTen16), width - 16);
+        Write8(out + width - 16, static_cast<std::uint32_t>(low16 / kTen8));
+        Write8(out + width - 8, static_cast<std::uint32_t>(low16 % kTen8));
+    }
 }
 
 // Exactly 19 digits of v < 10^19, zero padded.
-inline void Write19(char* out, u64 v) {
-    char tmp[20];
-    Write20(tmp, v);
-    std::memcpy(out, tmp + 1, 19);
+BELTBAY_ALWAYS_INLINE void Write19(char* out, u64 v) {
+    const u64 low16 = v % kTen16;
+    const auto top = static_cast<std::uint32_t>(v / kTen16);  // below 1000
+    out[0] = static_cast<char>('0' + top / 100);
+    WritePair(out + 1, top % 100);
+    Write8(out + 3, static_cast<std::uint32_t>(low16 / kTen8));
+    Write8(out + 11, static_cast<std::uint32_t>(low16 % kTen8));
 }
 
 // v without leading zeros; returns the length.
-inline std::size_t WriteShort(char* out, u64 v) {
-    char tmp[20];
-    Write20(tmp, v);
-    const int n = DigitCount(v);
-    std::memcpy(out, tmp + 20 - n, static_cast<std::size_t>(n));
-    return static_cast<std::size_t>(n);
+BELTBAY_ALWAYS_INLINE std::size_t WriteShort(char* out, u64 v) {
+    const auto n = static_cast<std::size_t>(DigitCount(v));
+    WriteFixed(out, v, n);
+    return n;
 }
 
 inline bool IsSpace(char c) {
@@ -147,11 +170,7 @@ inline u64 ParseChunk(const char* p, std::size_t n) {
 
 }  // namespace
 
-BigInteger::BigInteger(const BigInteger& other) : size_(other.size_) {
-    if (other.capacity_ <= kInlineLimbs) {
-        std::memcpy(inline_, other.inline_, sizeof inline_);
-        return;
-    }
+void BigInteger::CopyFromHeap(const BigInteger& other) {
     const std::uint32_t n = other.Size();
     if (n <= kInlineLimbs) {
         std::memcpy(inline_, other.heap_, n * sizeof(u64));
@@ -163,61 +182,53 @@ BigInteger::BigInteger(const BigInteger& other) : size_(other.size_) {
     }
 }
 
-BigInteger::BigInteger(BigInteger&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
-    if (other.capacity_ <= kInlineLimbs) {
-        std::memcpy(inline_, other.inline_, sizeof inline_);
-    } else {
-        heap_ = other.heap_;
-        other.capacity_ = kInlineLimbs;
-        std::fill(other.inline_, other.inline_ + kInlineLimbs, 0);
-    }
-    other.size_ = 0;
-}
-
-BigInteger& BigInteger::operator=(const BigInteger& other) {
+BigInteger& BigInteger::AssignSlow(const BigInteger& other) {
     if (this == &other) {
-        return *this;
-    }
-    if (capacity_ <= kInlineLimbs && other.capacity_ <= kInlineLimbs) {
-        std::memcpy(inline_, other.inline_, sizeof inline_);
-        size_ = other.size_;
         return *this;
     }
     const std::uint32_t n = other.Size();
     if (n > capacity_) {
         u64* block = new u64[n];
-        if (capacity_ > kInlineLimbs) {
+        if (capacity_ != kInlineLimbs) {
             FreeHeap();
         }
         heap_ = block;
         capacity_ = n;
     }
     std::memcpy(Limbs(), other.Limbs(), n * sizeof(u64));
+    if (capacity_ == kInlineLimbs) {
+        std::fill(inline_ + n, inline_ + kInlineLimbs, 0);
+    }
     size_ = other.size_;
     return *this;
 }
 
-BigInteger& BigInteger::operator=(BigInteger&& other) noexcept {
+BigInteger& BigInteger::MoveAssignSlow(BigInteger&& other) noexcept {
     if (this == &other) {
         return *this;
     }
-    if (other.capacity_ > kInlineLimbs) {
-        if (capacity_ > kInlineLimbs) {
+    if (other.capacity_ != kInlineLimbs) {
+        if (capacity_ != kInlineLimbs) {
             FreeHeap();
         }
         heap_ = other.heap_;
         capacity_ = other.capacity_;
-        other.capacity_ = kInlineLimbs;
-        std::fill(other.inline_, other.inline_ + kInlineLimbs, 0);
-    } else if (capacity_ <= kInlineLimbs) {
-        std::memcpy(inline_, other.inline_, sizeof inline_);
+        other.ClearToInline();
     } else {
-        // Keep our block for later growth; the value fits in it.
+        // An inline value into our heap block: keep the block for later growth.
         std::memcpy(heap_, other.inline_, sizeof other.inline_);
     }
     size_ = other.size_;
     other.size_ = 0;
     return *this;
+}
+
+void BigInteger::AssignSmall(u64 magnitude, bool negative) noexcept {
+    if (capacity_ == kInlineLimbs) {
+        std::fill(inline_ + 1, inline_ + kInlineLimbs, 0);
+    }
+    Limbs()[0] = magnitude;
+    size_ = magnitude == 0 ? 0 : (negative ? -1 : 1);
 }
 
 void BigInteger::FreeHeap() noexcept {
@@ -231,63 +242,57 @@ void BigInteger::Reserve(std::uint32_t n) {
     const std::uint32_t cap = std::max(n, capacity_ + capacity_ / 2);
     u64* block = new u64[cap];
     std::memcpy(block, Limbs(), Size() * sizeof(u64));
-    if (capacity_ > kInlineLimbs) {
+    if (capacity_ != kInlineLimbs) {
         FreeHeap();
     }
     heap_ = block;
     capacity_ = cap;
 }
 
-void BigInteger::AssignDouble(double value) {
+void BigInteger::AssignLargeDouble(double value) {
     if (!std::isfinite(value)) {
         throw NonFiniteError("BigInteger: cannot convert a non-finite double");
     }
+    // Called from the constructor only: the value is a zero with inline limbs.
     const bool negative = value < 0;
-    const double magnitude = std::fabs(value);
-    if (magnitude < 18446744073709551616.0) {  // 2^64: the cast truncates toward zero
-        AssignSmall(static_cast<u64>(magnitude), negative);
-        return;
-    }
     // An integral double of at least 2^64: mantissa * 2^shift with shift >= 12.
-    const u64 bits = std::bit_cast<u64>(magnitude);
-    const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    const u64 bits = std::bit_cast<u64>(std::fabs(value));
+    const int exponent = static_cast<int>(bits >> 52);
     const u64 mantissa = (bits & ((u64{1} << 52) - 1)) | (u64{1} << 52);
     const int shift = exponent - 1075;
-    const auto limbShift = static_cast<std::uint32_t>(shift / 64);
-    const int bitShift = shift % 64;
-    Reserve(limbShift + 2);
+    const auto limbShift = static_cast<std::uint32_t>(shift >> 6);
+    const int bitShift = shift & 63;
+    const u64 low = mantissa << bitShift;
+    const u64 high = (mantissa >> 1) >> (63 - bitShift);
+    const std::uint32_t size = limbShift + (high != 0 ? 2u : 1u);
+    if (size > kInlineLimbs) {
+        Reserve(size);
+        std::fill(heap_, heap_ + limbShift, 0);
+    }
     u64* limbs = Limbs();
-    std::fill(limbs, limbs + limbShift, 0);
-    limbs[limbShift] = mantissa << bitShift;
-    limbs[limbShift + 1] = bitShift == 0 ? 0 : mantissa >> (64 - bitShift);
-    SetSize(limbs[limbShift + 1] == 0 ? limbShift + 1 : limbShift + 2, negative);
+    limbs[limbShift] = low;
+    if (high != 0) {
+        limbs[limbShift + 1] = high;
+    }
+    SetSize(size, negative);
 }
 
-double BigInteger::ToDouble() const noexcept {
+double BigInteger::ToDoubleMultiLimb() const noexcept {
     const std::uint32_t n = Size();
-    if (n == 0) {
-        return 0.0;
-    }
     const u64* limbs = Limbs();
     double magnitude;
-    if (n == 1) {
-        magnitude = static_cast<double>(limbs[0]);
-    } else {
-        const int lz = std::countl_zero(limbs[n - 1]);
+    {
+        const u64 high = limbs[n - 1];
+        const u64 low = limbs[n - 2];
+        const int lz = std::countl_zero(high);
         const std::int64_t bitLength = 64 * static_cast<std::int64_t>(n) - lz;
         if (bitLength > 1024) {
             magnitude = HUGE_VAL;
         } else {
             // The top 64 bits, with every bit below them folded into bit 0 as a sticky bit, round
             // to the same double as the whole magnitude.
-            u64 top = limbs[n - 1];
-            u64 sticky = 0;
-            if (lz != 0) {
-                top = (top << lz) | (limbs[n - 2] >> (64 - lz));
-                sticky = limbs[n - 2] << lz;
-            } else {
-                sticky = limbs[n - 2];
-            }
+            u64 top = (high << lz) | ((low >> 1) >> (63 - lz));
+            u64 sticky = low << lz;
             for (std::uint32_t i = 0; i + 2 < n && sticky == 0; ++i) {
                 sticky |= limbs[i];
             }
@@ -297,58 +302,6 @@ double BigInteger::ToDouble() const noexcept {
         }
     }
     return size_ < 0 ? -magnitude : magnitude;
-}
-
-int BigInteger::CompareTo(const BigInteger& other) const noexcept {
-    if (size_ != other.size_) {
-        return size_ < other.size_ ? -1 : 1;
-    }
-    const std::uint32_t n = Size();
-    const u64* a = Limbs();
-    const u64* b = other.Limbs();
-    for (std::uint32_t i = n; i-- > 0;) {
-        if (a[i] != b[i]) {
-            const int magnitudeOrder = a[i] < b[i] ? -1 : 1;
-            return size_ < 0 ? -magnitudeOrder : magnitudeOrder;
-        }
-    }
-    return 0;
-}
-
-int BigInteger::CompareTo(std::int64_t other) const noexcept {
-    if (size_ > 1) {
-        return 1;
-    }
-    if (size_ < -1) {
-        return -1;
-    }
-    if (size_ == 0) {
-        return other > 0 ? -1 : (other < 0 ? 1 : 0);
-    }
-    const u64 a = Limbs()[0];
-    if (size_ == 1) {
-        if (other <= 0) {
-            return 1;
-        }
-        const auto b = static_cast<u64>(other);
-        return a < b ? -1 : (a > b ? 1 : 0);
-    }
-    if (other >= 0) {
-        return -1;
-    }
-    const u64 b = ~static_cast<u64>(other) + 1u;
-    return a > b ? -1 : (a < b ? 1 : 0);
-}
-
-int BigInteger::CompareTo(std::uint64_t other) const noexcept {
-    if (size_ < 0) {
-        return -1;
-    }
-    if (size_ > 1) {
-        return 1;
-    }
-    const u64 a = size_ == 0 ? 0 : Limbs()[0];
-    return a < other ? -1 : (a > other ? 1 : 0);
 }
 
 void BigInteger::AddSigned(const u64* b, std::uint32_t bn, bool bNegative) {
@@ -402,7 +355,7 @@ void BigInteger::AddSigned(const u64* b, std::uint32_t bn, bool bNegative) {
             }
         }
         if (order == 0) {
-            size_ = 0;
+            AssignSmall(0, false);
             return;
         }
     }
@@ -441,21 +394,16 @@ void BigInteger::AddSigned(const u64* b, std::uint32_t bn, bool bNegative) {
     SetSize(size, negative);
 }
 
-BigInteger& BigInteger::operator+=(const BigInteger& other) {
+BigInteger& BigInteger::AddSlow(const BigInteger& other, bool subtract) {
     if (&other == this) {
+        if (subtract) {
+            AssignSmall(0, false);
+            return *this;
+        }
         const BigInteger copy(other);
         AddSigned(copy.Limbs(), copy.Size(), copy.size_ < 0);
     } else {
-        AddSigned(other.Limbs(), other.Size(), other.size_ < 0);
-    }
-    return *this;
-}
-
-BigInteger& BigInteger::operator-=(const BigInteger& other) {
-    if (&other == this) {
-        size_ = 0;
-    } else {
-        AddSigned(other.Limbs(), other.Size(), other.size_ >= 0);
+        AddSigned(other.Limbs(), other.Size(), (other.size_ < 0) != subtract);
     }
     return *this;
 }
@@ -591,49 +539,73 @@ std::size_t BigInteger::DigitCountBound() const noexcept {
     return static_cast<std::size_t>(bits * 1234 / 4096 + 1);
 }
 
-std::size_t BigInteger::WriteMagnitudeDigits(char* out, std::size_t capacity) const {
-    const std::size_t bound = DigitCountBound();
-    if (capacity < bound) {
-        return 0;
-    }
-    std::uint32_t n = Size();
+BigInteger::DecimalDigits::DecimalDigits(const BigInteger& value) {
+    std::uint32_t n = value.Size();
     if (n <= 1) {
-        return WriteShort(out, n == 0 ? 0 : Limbs()[0]);
+        lead_ = n == 0 ? 0 : value.Limbs()[0];
+        leadDigits_ = static_cast<std::size_t>(DigitCount(lead_));
+        count_ = leadDigits_;
+        return;
     }
     // Peel off base-10^19 chunks from the bottom until one limb is left, which leads.
     u64 inlineWork[kInlineLimbs];
-    u64 inlineChunks[kInlineDigits / 19 + 1];
     std::vector<u64> heapWork;
-    std::vector<u64> heapChunks;
     u64* work = inlineWork;
-    u64* chunks = inlineChunks;
+    u64* chunks = inlineChunks_;
     if (n > kInlineLimbs) {
-        heapWork.assign(Limbs(), Limbs() + n);
-        heapChunks.resize(bound / 19 + 1);
+        heapWork.assign(value.Limbs(), value.Limbs() + n);
+        heapChunks_.resize(value.DigitCountBound() / 19 + 1);
         work = heapWork.data();
-        chunks = heapChunks.data();
+        chunks = heapChunks_.data();
     } else {
-        std::memcpy(work, Limbs(), n * sizeof(u64));
+        std::memcpy(work, value.Limbs(), n * sizeof(u64));
     }
-    std::size_t chunkCount = 0;
     while (n > 1) {
         u64 rem = 0;
         for (std::uint32_t i = n; i-- > 0;) {
             work[i] = DivTen19(rem, work[i], rem);
         }
-        chunks[chunkCount++] = rem;
+        chunks[chunkCount_++] = rem;
         if (work[n - 1] == 0) {
             --n;
         }
     }
-    // Every pass divided a value of two or more limbs (at least 2^64), so the leading quotient is
-    // not zero.
-    std::size_t length = WriteShort(out, work[0]);
-    while (chunkCount > 0) {
-        Write19(out + length, chunks[--chunkCount]);
-        length += 19;
+    // Every pass divided a value of at least 2^64, so the lead is not zero.
+    lead_ = work[0];
+    leadDigits_ = static_cast<std::size_t>(DigitCount(lead_));
+    count_ = leadDigits_ + 19 * chunkCount_;
+}
+
+std::size_t BigInteger::DecimalDigits::WriteLeading(char* out, std::size_t limit) const {
+    limit = std::min(limit, count_);
+    if (limit == 0) {
+        return 0;
+    }
+    if (limit <= leadDigits_) {
+        WriteShort(out, lead_ / kPow10[leadDigits_ - limit]);
+        return limit;
+    }
+    std::size_t length = WriteShort(out, lead_);
+    const u64* chunks = Chunks();
+    for (std::size_t k = chunkCount_; k-- > 0 && length < limit;) {
+        const std::size_t wanted = limit - length;
+        if (wanted >= 19) {
+            Write19(out + length, chunks[k]);
+            length += 19;
+        } else {
+            WriteFixed(out + length, chunks[k] / kPow10[19 - wanted], wanted);
+            length += wanted;
+        }
     }
     return length;
+}
+
+std::size_t BigInteger::WriteMagnitudeDigits(char* out, std::size_t capacity) const {
+    if (capacity < DigitCountBound()) {
+        return 0;
+    }
+    const DecimalDigits digits(*this);
+    return digits.WriteLeading(out, digits.Count());
 }
 
 void BigInteger::AppendTo(std::string& out) const {

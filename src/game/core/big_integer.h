@@ -4,8 +4,12 @@
 //
 // Sign and magnitude; the magnitude is little-endian 64-bit limbs. Up to kInlineLimbs limbs
 // (about 10^77) live inside the object, so copies, sums, products and conversions of everyday
-// amounts never touch the heap; larger magnitudes move to a heap block owned by the value.
+// amounts never touch the heap; larger magnitudes move to a heap block owned by the value. The
+// everyday cases (inline copies, sums of values below 2^192, conversions to and from double) are
+// inline here; the general cases live in the source file.
 
+#include <bit>
+#include <cmath>
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -13,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -37,8 +42,8 @@ class BigInteger {
 
     // Exact conversion from any built-in integer type (bool excluded).
     template <std::integral T>
-    requires(!std::same_as<T, bool>) constexpr BigInteger(T value) noexcept
-        : inline_{} {  // NOLINT(google-explicit-constructor)
+    requires(!std::same_as<T, bool>) constexpr BigInteger(T value) noexcept  // NOLINT: implicit on purpose
+        : inline_{} {
         if constexpr (std::is_signed_v<T>) {
             const auto v = static_cast<std::int64_t>(value);
             SetSmall(v < 0 ? ~static_cast<std::uint64_t>(v) + 1u : static_cast<std::uint64_t>(v), v < 0);
@@ -48,23 +53,94 @@ class BigInteger {
     }
 
     // Truncation toward zero (2.9 -> 2, -2.9 -> -2); throws NonFiniteError for NaN or infinity.
-    explicit BigInteger(double value) : inline_{} { AssignDouble(value); }
+    explicit BigInteger(double value) : inline_{} {
+        const double magnitude = std::fabs(value);
+        if (magnitude < 0x1p64) {  // the cast truncates toward zero
+            SetSmall(static_cast<std::uint64_t>(magnitude), value < 0);
+        } else if (magnitude < 0x1p192) {
+            // An integral double: its 53-bit mantissa shifted left by 12 to 139 bits.
+            const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+            const auto shift = static_cast<std::uint32_t>(bits >> 52) - 1075u;
+            const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+            const std::uint32_t limb = shift >> 6;
+            const std::uint32_t bit = shift & 63;
+            const std::uint64_t high = (mantissa >> 1) >> (63 - bit);
+            inline_[limb] = mantissa << bit;
+            inline_[limb + 1] = high;
+            SetSize(limb + (high != 0 ? 2u : 1u), value < 0);
+        } else {
+            AssignLargeDouble(value);  // NaN lands here too
+        }
+    }
     // A float is widened to double first, then truncated.
     explicit BigInteger(float value) : BigInteger(static_cast<double>(value)) {}
     static BigInteger FromDoubleTrunc(double value) { return BigInteger(value); }
 
-    BigInteger(const BigInteger& other);
-    BigInteger(BigInteger&& other) noexcept;
-    BigInteger& operator=(const BigInteger& other);
-    BigInteger& operator=(BigInteger&& other) noexcept;
+    BigInteger(const BigInteger& other) : size_(other.size_) {
+        if (other.capacity_ == kInlineLimbs) {
+            CopyInline(other);
+        } else {
+            CopyFromHeap(other);
+        }
+    }
+    BigInteger(BigInteger&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
+        if (other.capacity_ == kInlineLimbs) {
+            CopyInline(other);
+        } else {
+            heap_ = other.heap_;
+            other.ClearToInline();
+        }
+        other.size_ = 0;
+    }
+    BigInteger& operator=(const BigInteger& other) {
+        if (capacity_ == kInlineLimbs && other.capacity_ == kInlineLimbs) {
+            CopyInline(other);
+            size_ = other.size_;
+            return *this;
+        }
+        return AssignSlow(other);
+    }
+    BigInteger& operator=(BigInteger&& other) noexcept {
+        if (capacity_ == kInlineLimbs && other.capacity_ == kInlineLimbs) {
+            CopyInline(other);
+            size_ = other.size_;
+            other.size_ = 0;
+            return *this;
+        }
+        return MoveAssignSlow(std::move(other));
+    }
     ~BigInteger() {
-        if (capacity_ > kInlineLimbs) {
+        if (capacity_ != kInlineLimbs) {
             FreeHeap();
         }
     }
 
     // The nearest double (ties to even), +-infinity beyond the double range.
-    double ToDouble() const noexcept;
+    double ToDouble() const noexcept {
+        if (size_ == 0) {
+            return 0.0;
+        }
+        if (size_ == 1 || size_ == -1) {
+            const double magnitude = static_cast<double>(Limbs()[0]);
+            return size_ < 0 ? -magnitude : magnitude;
+        }
+        if (capacity_ != kInlineLimbs) {
+            return ToDoubleMultiLimb();
+        }
+        // Two to four inline limbs: the top 64 bits, with every bit below them folded into bit 0 as
+        // a sticky bit, round to the same double as the whole magnitude.
+        const std::uint32_t n = Size();
+        const std::uint64_t high = inline_[n - 1];
+        const std::uint64_t low = inline_[n - 2];
+        const std::uint64_t rest = n == 2 ? 0 : (n == 3 ? inline_[0] : inline_[0] | inline_[1]);
+        const int lz = std::countl_zero(high);
+        const std::uint64_t top = (high << lz) | ((low >> 1) >> (63 - lz));
+        const std::uint64_t sticky = (low << lz) | rest;
+        const double scale =
+            std::bit_cast<double>(static_cast<std::uint64_t>(64 * (n - 1) - lz + 1023) << 52);
+        const double magnitude = static_cast<double>(top | (sticky != 0 ? 1u : 0u)) * scale;
+        return size_ < 0 ? -magnitude : magnitude;
+    }
 
     bool IsZero() const noexcept { return size_ == 0; }
     bool IsNegative() const noexcept { return size_ < 0; }
@@ -72,13 +148,68 @@ class BigInteger {
     int Sign() const noexcept { return size_ < 0 ? -1 : (size_ > 0 ? 1 : 0); }
 
     // -1, 0 or +1 as this is less than, equal to or greater than the other value.
-    int CompareTo(const BigInteger& other) const noexcept;
-    int CompareTo(std::int64_t other) const noexcept;
-    int CompareTo(std::uint64_t other) const noexcept;
+    int CompareTo(const BigInteger& other) const noexcept {
+        if (size_ != other.size_) {
+            return size_ < other.size_ ? -1 : 1;
+        }
+        const std::uint32_t n = Size();
+        const std::uint64_t* a = Limbs();
+        const std::uint64_t* b = other.Limbs();
+        for (std::uint32_t i = n; i-- > 0;) {
+            if (a[i] != b[i]) {
+                const int magnitudeOrder = a[i] < b[i] ? -1 : 1;
+                return size_ < 0 ? -magnitudeOrder : magnitudeOrder;
+            }
+        }
+        return 0;
+    }
+    int CompareTo(std::int64_t other) const noexcept {
+        if (size_ > 1 || size_ < -1) {
+            return size_ > 0 ? 1 : -1;
+        }
+        if (size_ == 0) {
+            return other > 0 ? -1 : (other < 0 ? 1 : 0);
+        }
+        const std::uint64_t a = Limbs()[0];
+        if (size_ == 1) {
+            if (other <= 0) {
+                return 1;
+            }
+            const auto b = static_cast<std::uint64_t>(other);
+            return a < b ? -1 : (a > b ? 1 : 0);
+        }
+        if (other >= 0) {
+            return -1;
+        }
+        const std::uint64_t b = ~static_cast<std::uint64_t>(other) + 1u;
+        return a > b ? -1 : (a < b ? 1 : 0);
+    }
+    int CompareTo(std::uint64_t other) const noexcept {
+        if (size_ < 0) {
+            return -1;
+        }
+        if (size_ > 1) {
+            return 1;
+        }
+        const std::uint64_t a = size_ == 0 ? 0 : Limbs()[0];
+        return a < other ? -1 : (a > other ? 1 : 0);
+    }
     static int Compare(const BigInteger& a, const BigInteger& b) noexcept { return a.CompareTo(b); }
 
-    BigInteger& operator+=(const BigInteger& other);
-    BigInteger& operator-=(const BigInteger& other);
+    BigInteger& operator+=(const BigInteger& other) {
+        if (BothSmallInline(other)) {
+            AddSmallInline(other, other.size_);
+            return *this;
+        }
+        return AddSlow(other, false);
+    }
+    BigInteger& operator-=(const BigInteger& other) {
+        if (BothSmallInline(other)) {
+            AddSmallInline(other, -other.size_);
+            return *this;
+        }
+        return AddSlow(other, true);
+    }
     BigInteger& operator*=(const BigInteger& other);
     void Negate() noexcept { size_ = -size_; }
 
@@ -127,7 +258,34 @@ class BigInteger {
     // below DigitCountBound(). Allocation-free for inline values (up to kInlineDigits digits).
     std::size_t WriteMagnitudeDigits(char* out, std::size_t capacity) const;
 
+    // The decimal digits of a magnitude, worked out once (base 10^19 chunks): the digit count, then
+    // as many leading digits as the caller needs. Allocation-free for inline values.
+    class DecimalDigits {
+      public:
+        explicit DecimalDigits(const BigInteger& value);
+        // Number of digits of the magnitude (1 for zero).
+        std::size_t Count() const noexcept { return count_; }
+        // Writes the first min(limit, Count()) digits, most significant first; returns how many.
+        std::size_t WriteLeading(char* out, std::size_t limit) const;
+
+      private:
+        static constexpr std::size_t kInlineChunks = kInlineDigits / 19;
+        const std::uint64_t* Chunks() const noexcept {
+            return heapChunks_.empty() ? inlineChunks_ : heapChunks_.data();
+        }
+
+        std::uint64_t lead_ = 0;      // the leading digits (a whole 64-bit limb's worth)
+        std::size_t leadDigits_ = 1;  // digits of lead_
+        std::size_t chunkCount_ = 0;  // 19-digit chunks after the lead, most significant last
+        std::size_t count_ = 1;
+        std::uint64_t inlineChunks_[kInlineChunks] = {};
+        std::vector<std::uint64_t> heapChunks_;
+    };
+
   private:
+    // While the limbs are inline, every limb at or above Size() is zero; the inline fast paths rely
+    // on it. Heap blocks carry no such promise.
+
     template <std::integral T>
     int CompareToInteger(T b) const noexcept {
         if constexpr (std::is_signed_v<T>) {
@@ -138,25 +296,94 @@ class BigInteger {
     }
 
     std::uint32_t Size() const noexcept { return static_cast<std::uint32_t>(size_ < 0 ? -size_ : size_); }
-    std::uint64_t* Limbs() noexcept { return capacity_ > kInlineLimbs ? heap_ : inline_; }
-    const std::uint64_t* Limbs() const noexcept { return capacity_ > kInlineLimbs ? heap_ : inline_; }
-    // Only while the limbs are inline (constructors).
+    std::uint64_t* Limbs() noexcept { return capacity_ != kInlineLimbs ? heap_ : inline_; }
+    const std::uint64_t* Limbs() const noexcept { return capacity_ != kInlineLimbs ? heap_ : inline_; }
+    // Only while the limbs are inline and zero (constructors).
     constexpr void SetSmall(std::uint64_t magnitude, bool negative) noexcept {
         inline_[0] = magnitude;
-        size_ = magnitude == 0 ? 0 : (negative ? -1 : 1);
-    }
-    void AssignSmall(std::uint64_t magnitude, bool negative) noexcept {
-        Limbs()[0] = magnitude;
         size_ = magnitude == 0 ? 0 : (negative ? -1 : 1);
     }
     void SetSize(std::uint32_t size, bool negative) noexcept {
         const auto s = static_cast<std::int32_t>(size);
         size_ = negative ? -s : s;
     }
+    void CopyInline(const BigInteger& other) noexcept {
+        for (std::uint32_t i = 0; i < kInlineLimbs; ++i) {
+            inline_[i] = other.inline_[i];
+        }
+    }
+    void ClearToInline() noexcept {
+        capacity_ = kInlineLimbs;
+        for (auto& limb : inline_) {
+            limb = 0;
+        }
+    }
+    // Both inline and both below 2^192, so any sum or difference fits inline.
+    bool BothSmallInline(const BigInteger& other) const noexcept {
+        return capacity_ == kInlineLimbs && other.capacity_ == kInlineLimbs && Size() < kInlineLimbs &&
+               other.Size() < kInlineLimbs;
+    }
+    // this += the magnitude of other with the sign of signedSize.
+    void AddSmallInline(const BigInteger& other, std::int32_t signedSize) noexcept {
+        const std::uint64_t b0 = other.inline_[0];
+        const std::uint64_t b1 = other.inline_[1];
+        const std::uint64_t b2 = other.inline_[2];
+        if ((size_ ^ signedSize) >= 0) {
+            // Same sign (zero counts as either).
+            const std::uint32_t an = Size();
+            const std::uint32_t bn = other.Size();
+            std::uint64_t carry = 0;
+            inline_[0] = AddWithCarry(inline_[0], b0, carry);
+            inline_[1] = AddWithCarry(inline_[1], b1, carry);
+            inline_[2] = AddWithCarry(inline_[2], b2, carry);
+            inline_[3] = carry;
+            const std::uint32_t m = an > bn ? an : bn;
+            const std::uint32_t n = m + (inline_[m] != 0 ? 1u : 0u);
+            SetSize(n, (size_ | signedSize) < 0);
+            return;
+        }
+        // Opposite signs: the larger magnitude minus the smaller, with the larger one's sign.
+        const std::uint64_t a0 = inline_[0];
+        const std::uint64_t a1 = inline_[1];
+        const std::uint64_t a2 = inline_[2];
+        const bool aLarger = a2 != b2 ? a2 > b2 : (a1 != b1 ? a1 > b1 : a0 >= b0);
+        const std::uint64_t x0 = aLarger ? a0 : b0;
+        const std::uint64_t x1 = aLarger ? a1 : b1;
+        const std::uint64_t x2 = aLarger ? a2 : b2;
+        const std::uint64_t y0 = aLarger ? b0 : a0;
+        const std::uint64_t y1 = aLarger ? b1 : a1;
+        const std::uint64_t y2 = aLarger ? b2 : a2;
+        std::uint64_t borrow = 0;
+        inline_[0] = SubWithBorrow(x0, y0, borrow);
+        inline_[1] = SubWithBorrow(x1, y1, borrow);
+        inline_[2] = SubWithBorrow(x2, y2, borrow);
+        const std::uint32_t n = inline_[2] != 0 ? 3u : (inline_[1] != 0 ? 2u : (inline_[0] != 0 ? 1u : 0u));
+        SetSize(n, (aLarger ? size_ : signedSize) < 0);
+    }
+    static std::uint64_t AddWithCarry(std::uint64_t a, std::uint64_t b, std::uint64_t& carry) noexcept {
+        const std::uint64_t s = a + b;
+        const std::uint64_t r = s + carry;
+        carry = (s < a ? 1u : 0u) | (r < s ? 1u : 0u);
+        return r;
+    }
+    static std::uint64_t SubWithBorrow(std::uint64_t a, std::uint64_t b, std::uint64_t& borrow) noexcept {
+        const std::uint64_t d = a - b;
+        const std::uint64_t r = d - borrow;
+        borrow = (a < b ? 1u : 0u) | (d < borrow ? 1u : 0u);
+        return r;
+    }
+
+    void CopyFromHeap(const BigInteger& other);
+    BigInteger& AssignSlow(const BigInteger& other);
+    BigInteger& MoveAssignSlow(BigInteger&& other) noexcept;
+    BigInteger& AddSlow(const BigInteger& other, bool subtract);
+    double ToDoubleMultiLimb() const noexcept;
+    // Sets a small value, keeping the inline promise.
+    void AssignSmall(std::uint64_t magnitude, bool negative) noexcept;
     // Makes room for n limbs, keeping the current limbs.
     void Reserve(std::uint32_t n);
     void FreeHeap() noexcept;
-    void AssignDouble(double value);
+    void AssignLargeDouble(double value);
     // Adds the signed magnitude (limbs, n, negative) to this value; limbs must not be this value's.
     void AddSigned(const std::uint64_t* limbs, std::uint32_t n, bool negative);
     void MultiplySmall(std::uint64_t factor, std::uint64_t addend);

@@ -20,24 +20,30 @@ constexpr std::size_t kSuffixLength[12] = {0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2};
 
 // Room in front of the digits for leading zeros (a scale of up to 33 digits) and a carry digit.
 constexpr std::size_t kFrontRoom = 40;
+// Room after the text for the separator and the suffix.
+constexpr std::size_t kBackRoom = 8;
 
-// Writes digits[0, n) / 10^(3 scale), rounded half away from zero to at most `decimals` places with
-// trailing zeros dropped, then the suffix. kFrontRoom bytes in front of digits must be writable.
-void Render(char* digits, std::size_t n, int scale, int decimals, std::string& out) {
-    const auto shift = static_cast<std::ptrdiff_t>(3 * scale);
-    auto intLength = static_cast<std::ptrdiff_t>(n) - shift;
+// Renders the first `written` of the `count` digits of an amount, scaled down by 1000^scale and
+// rounded half away from zero to `decimals` places, trailing zeros dropped, then the suffix.
+// `written` covers every digit up to and including the first one past the kept places; kFrontRoom
+// bytes before digits and kBackRoom bytes after the written ones must be writable. Returns the
+// start of the text and sets its length.
+const char* Render(char* digits, std::size_t written, std::size_t count, int scale, int decimals,
+                   std::size_t& length) {
+    auto intLength = static_cast<std::ptrdiff_t>(count) - 3 * scale;
     char* p = digits;
+    auto n = static_cast<std::ptrdiff_t>(written);
     if (intLength < 1) {
         // Below one unit of the scale: lead with "0" and the zeros after the separator.
         const std::ptrdiff_t pad = 1 - intLength;
         p -= pad;
         std::memset(p, '0', static_cast<std::size_t>(pad));
-        n += static_cast<std::size_t>(pad);
+        n += pad;
         intLength = 1;
     }
-    const auto keep = static_cast<std::size_t>(intLength + decimals);
+    const std::ptrdiff_t keep = intLength + decimals;
     if (keep < n && p[keep] >= '5') {
-        std::ptrdiff_t i = static_cast<std::ptrdiff_t>(keep) - 1;
+        std::ptrdiff_t i = keep - 1;
         while (i >= 0 && p[i] == '9') {
             p[i--] = '0';
         }
@@ -48,16 +54,24 @@ void Render(char* digits, std::size_t n, int scale, int decimals, std::string& o
             ++p[i];
         }
     }
-    auto fraction = static_cast<std::size_t>(decimals);
-    while (fraction > 0 && p[intLength + static_cast<std::ptrdiff_t>(fraction) - 1] == '0') {
+    std::ptrdiff_t fraction = decimals;
+    while (fraction > 0 && p[intLength + fraction - 1] == '0') {
         --fraction;
     }
-    out.append(p, static_cast<std::size_t>(intLength));
+    // Open a gap for the separator by moving the integer part one place to the front.
+    char* text = p;
+    std::ptrdiff_t end = intLength;
     if (fraction > 0) {
-        out.push_back('.');
-        out.append(p + intLength, fraction);
+        --text;
+        for (std::ptrdiff_t i = 0; i < intLength; ++i) {
+            text[i] = p[i];
+        }
+        text[intLength] = '.';
+        end = intLength + 1 + fraction;
     }
-    out.append(kSuffix[scale], kSuffixLength[scale]);
+    std::memcpy(text + end, kSuffix[scale], kSuffixLength[scale]);
+    length = static_cast<std::size_t>(end) + kSuffixLength[scale];
+    return text;
 }
 
 bool ParseThreshold(const std::vector<std::string>& texts, const char* field, std::size_t index,
@@ -113,29 +127,20 @@ std::string NumberHandler::GetString(const BigInteger& num) {
 }
 
 void NumberHandler::GetString(const BigInteger& num, std::string& out) {
-    out.clear();
     if (num < 1000) {  // zero and every negative amount too: never abbreviated
+        out.clear();
         num.AppendTo(out);
         return;
     }
-    char inlineBuffer[kFrontRoom + BigInteger::kInlineDigits];
-    std::string heapBuffer;
-    char* digits = inlineBuffer + kFrontRoom;
-    std::size_t capacity = BigInteger::kInlineDigits;
-    if (num.DigitCountBound() > capacity) {
-        capacity = num.DigitCountBound();
-        heapBuffer.resize(kFrontRoom + capacity);
-        digits = heapBuffer.data() + kFrontRoom;
-    }
-    const std::size_t n = num.WriteMagnitudeDigits(digits, capacity);
-
+    const BigInteger::DecimalDigits digits(num);
+    const std::size_t count = digits.Count();
     int scale;
     int decimals;
-    if (n <= 18) {
+    if (count <= 18) {
         // Below 10^18 the ladder changes pattern at every power of ten: 4 digits is 1.###K, 5 is
         // ##.##K, 6 is ###.#K, 7 is 1.###M and so on.
-        scale = static_cast<int>((n - 1) / 3);
-        decimals = 3 - static_cast<int>((n - 1) % 3);
+        scale = static_cast<int>((count - 1) / 3);
+        decimals = 3 - static_cast<int>((count - 1) % 3);
     } else {
         // The configured tiers, tried in order; the first upper bound above num wins.
         const std::array<BigInteger, 3>* tiers[] = {&m_Quintillion, &m_Sextillion, &m_Septillion,
@@ -152,7 +157,20 @@ void NumberHandler::GetString(const BigInteger& num, std::string& out) {
             }
         }
     }
-    Render(digits, n, scale, decimals, out);
+    // Digits up to the first one past the kept decimals decide the text.
+    const std::ptrdiff_t needed = static_cast<std::ptrdiff_t>(count) - 3 * scale + decimals + 1;
+    const std::size_t wanted = needed > 0 ? static_cast<std::size_t>(needed) : 0;
+    char inlineBuffer[kFrontRoom + BigInteger::kInlineDigits + kBackRoom];
+    std::string heapBuffer;
+    char* buffer = inlineBuffer;
+    if (wanted > BigInteger::kInlineDigits) {
+        heapBuffer.resize(kFrontRoom + wanted + kBackRoom);
+        buffer = heapBuffer.data();
+    }
+    const std::size_t written = digits.WriteLeading(buffer + kFrontRoom, wanted);
+    std::size_t length = 0;
+    const char* text = Render(buffer + kFrontRoom, written, count, scale, decimals, length);
+    out.assign(text, length);
 }
 
 }  // namespace game

@@ -322,6 +322,59 @@ TEST(BigIntegerTest, ToDoubleMatchesCompilerConversionOf128BitValues) {
     }
 }
 
+BigInteger Abs(const BigInteger& v) {
+    return v.IsNegative() ? -v : v;
+}
+
+// d is the double nearest to v: no neighbour of d is closer, and a tie went to the even mantissa.
+void ExpectNearest(const BigInteger& v, double d) {
+    ASSERT_TRUE(std::isfinite(d)) << v.ToString();
+    const BigInteger error = Abs(v - BigInteger(d));
+    for (const double neighbour : {std::nextafter(d, HUGE_VAL), std::nextafter(d, -HUGE_VAL)}) {
+        if (!std::isfinite(neighbour))
+            continue;
+        const BigInteger other = Abs(v - BigInteger(neighbour));
+        ASSERT_LE(error, other) << v.ToString();
+        if (error == other) {
+            int exponent = 0;
+            const double mantissa = std::ldexp(std::frexp(d, &exponent), 53);
+            ASSERT_EQ(std::fmod(mantissa, 2.0), 0.0) << "tie not to even: " << v.ToString();
+        }
+    }
+}
+
+TEST(BigIntegerTest, ToDoubleIsNearestForWideValues) {
+    // Three to sixteen limbs (inline and heap), random bits and values right at and next to ties.
+    std::mt19937_64 rng(5);
+    const BigInteger limbBase = BigInteger(std::numeric_limits<std::uint64_t>::max()) + BigInteger(1);
+    for (int i = 0; i < 3000; ++i) {
+        const int limbs = 3 + static_cast<int>(rng() % 14);
+        BigInteger v(rng() >> 1);  // at most 1023 bits: inside the double range
+        for (int k = 1; k < limbs; ++k)
+            v = v * limbBase + BigInteger(rng());
+        if (rng() % 2 == 0) {
+            // Exactly halfway between two doubles, or one unit either side of it.
+            const double d = v.ToDouble();
+            const double half = (std::nextafter(d, HUGE_VAL) - d) / 2;
+            if (half >= 1) {
+                // Nudge by one bit anywhere below the rounding position.
+                int halfExponent = 0;
+                std::frexp(half, &halfExponent);
+                const double nudge =
+                    std::ldexp(1.0, static_cast<int>(rng() % static_cast<unsigned>(halfExponent)));
+                v = BigInteger(d) + BigInteger(half);
+                if (rng() % 3 == 0)
+                    v += BigInteger(nudge);
+                if (rng() % 3 == 0)
+                    v -= BigInteger(nudge);
+            }
+        }
+        if (rng() % 2 == 0)
+            v.Negate();
+        ExpectNearest(v, v.ToDouble());
+    }
+}
+
 TEST(BigIntegerTest, ArithmeticMatches128BitReference) {
     std::mt19937_64 rng(11);
     const auto random64 = [&] {
@@ -533,6 +586,30 @@ TEST(BigIntegerTest, ShrinkingHeapValuesStayCorrect) {
     EXPECT_EQ(big.ToString(), Pow10Text(90));
     big = std::move(small);
     EXPECT_EQ(big, 3);
+}
+
+TEST(BigIntegerTest, WideInlineValuesShrinkCleanly) {
+    // Values that drop from three limbs to fewer must not keep stale high limbs.
+    const BigInteger p64 = BigInteger::Parse(Pow2Text(64));
+    const BigInteger p150 = BigInteger::Parse(Pow2Text(150));
+    BigInteger x = p150 + BigInteger(5);
+    x -= p150;
+    EXPECT_EQ(x, 5);
+    x += p64;
+    EXPECT_EQ(x.ToString(), MagAdd(Pow2Text(64), "5"));
+    BigInteger y = p150;
+    y += -p150;
+    EXPECT_TRUE(y.IsZero());
+    EXPECT_EQ((y + p64).ToString(), Pow2Text(64));
+    EXPECT_EQ((y - p64).ToString(), "-" + Pow2Text(64));
+    BigInteger z(3e50);
+    ASSERT_TRUE(BigInteger::TryParse("7", z));
+    EXPECT_EQ((z + p64).ToString(), MagAdd(Pow2Text(64), "7"));
+    EXPECT_EQ(z.ToDouble(), 7.0);
+    BigInteger w(1e40);
+    w = BigInteger(-2);
+    EXPECT_EQ((w * p64).ToString(), "-" + MagMul("2", Pow2Text(64)));
+    EXPECT_LT(w, 0);
 }
 
 TEST(BigIntegerTest, SelfOperations) {
