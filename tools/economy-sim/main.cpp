@@ -734,8 +734,15 @@ void WriteTables(const Tuning& formula, const fs::path& dir, double productScale
         table["TruckCount"] = Ladder(s.TruckCount_BaseCost, d.TruckCount_CostImpact, d.TruckCount_Count);
         table["TruckLoading"] = Ladder(s.TruckLoad_BaseCost, d.TruckLoad_CostImpact, d.TruckLoad_Count);
         table["TruckCapacity"] = Ladder(s.TruckCap_BaseCost, d.TruckCap_CostImpact, d.TruckCap_Count);
+        // One key per line with its whole value, like the other tuning files.
         std::ofstream out(dir / ("factory" + std::to_string(i + 1) + "_data.json"));
-        out << table.dump(2) << "\n";
+        out << "{\n";
+        std::size_t written = 0;
+        for (const auto& [key, entry] : table.items()) {
+            out << "  " << nlohmann::json(key).dump() << ": " << entry.dump()
+                << (++written < table.size() ? ",\n" : "\n");
+        }
+        out << "}\n";
     }
 }
 
