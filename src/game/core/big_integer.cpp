@@ -318,7 +318,7 @@ void BigInteger::AddSigned(const u64* b, std::uint32_t bn, bool bNegative) {
     }
     if (aNegative == bNegative) {
         const std::uint32_t m = std::max(an, bn);
-        Reserve(m + 1);
+        Reserve(m);
         u64* a = Limbs();
         const std::uint32_t common = std::min(an, bn);
         u64 carry = 0;
@@ -336,12 +336,13 @@ void BigInteger::AddSigned(const u64* b, std::uint32_t bn, bool bNegative) {
                 a[i] = AddCarry(b[i], 0, carry);
             }
         }
-        std::uint32_t size = m;
+        SetSize(m, aNegative);
         if (carry != 0) {
-            a[m] = 1;
-            size = m + 1;
+            // Grows by a limb; only now may the value need a larger block.
+            Reserve(m + 1);
+            Limbs()[m] = 1;
+            SetSize(m + 1, aNegative);
         }
-        SetSize(size, aNegative);
         return;
     }
     // Opposite signs: subtract the smaller magnitude from the larger.
@@ -411,7 +412,6 @@ BigInteger& BigInteger::AddSlow(const BigInteger& other, bool subtract) {
 void BigInteger::MultiplySmall(u64 factor, u64 addend) {
     const std::uint32_t n = Size();
     const bool negative = size_ < 0;
-    Reserve(n + 1);
     u64* a = Limbs();
     u64 carry = addend;
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -421,9 +421,11 @@ void BigInteger::MultiplySmall(u64 factor, u64 addend) {
     }
     std::uint32_t size = n;
     if (carry != 0) {
-        a[n] = carry;
+        Reserve(n + 1);
+        Limbs()[n] = carry;
         size = n + 1;
     }
+    a = Limbs();
     while (size > 0 && a[size - 1] == 0) {
         --size;
     }
@@ -437,10 +439,15 @@ BigInteger operator*(const BigInteger& a, const BigInteger& b) {
     if (an == 0 || bn == 0) {
         return r;
     }
+    // Small products are worked out on the stack, so that one that fits inline stays inline.
     const std::uint32_t n = an + bn;
-    r.Reserve(n);
-    std::uint64_t* out = r.Limbs();
-    std::fill(out, out + n, 0);
+    std::uint64_t stack[2 * BigInteger::kInlineLimbs] = {};
+    std::uint64_t* out = stack;
+    if (n > 2 * BigInteger::kInlineLimbs) {
+        r.Reserve(n);
+        out = r.Limbs();
+        std::fill(out, out + n, 0);
+    }
     const std::uint64_t* x = a.Limbs();
     const std::uint64_t* y = b.Limbs();
     for (std::uint32_t i = 0; i < an; ++i) {
@@ -456,6 +463,10 @@ BigInteger operator*(const BigInteger& a, const BigInteger& b) {
     std::uint32_t size = n;
     while (size > 0 && out[size - 1] == 0) {
         --size;
+    }
+    if (out == stack) {
+        r.Reserve(size);
+        std::memcpy(r.Limbs(), stack, size * sizeof(std::uint64_t));
     }
     r.SetSize(size, (a.size_ < 0) != (b.size_ < 0));
     return r;

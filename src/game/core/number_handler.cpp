@@ -78,15 +78,15 @@ bool ParseThreshold(const std::vector<std::string>& texts, const char* field, st
                     BigInteger& out) {
     if (index >= texts.size()) {
         engine::log::Error(
-            "NumberHandler: display threshold {}[{}] is missing; it and the thresholds "
-            "after it stay unset",
+            "NumberHandler: display threshold {}[{}] is missing; it and the thresholds after it "
+            "are not set",
             field, index);
         return false;
     }
     if (!BigInteger::TryParse(texts[index], out)) {
         engine::log::Error(
-            "NumberHandler: display threshold {}[{}] is not a plain decimal integer; it "
-            "and the thresholds after it stay unset",
+            "NumberHandler: display threshold {}[{}] is not a plain decimal integer; it and the "
+            "thresholds after it are not set",
             field, index);
         return false;
     }

@@ -39,7 +39,11 @@ class NumberHandler {
     // Sets every threshold back to zero.
     static void ResetThresholds();
 
-    // The display text of num. Usable without any component for amounts below 10^18.
+    // The display text of num: below 1000 (and every negative amount) the plain text, otherwise
+    // the amount scaled to its tier, rounded half away from zero on the exact digits, trailing zeros
+    // dropped, a point as the separator ("12.35K", "1000K", "300Qa"). An amount below one unit of
+    // its tier (possible only with unset thresholds) shows a leading zero ("0.01Dc", "0Dc").
+    // Usable without any component for amounts below 10^18.
     static std::string GetString(const BigInteger& num);
     // Same, written into out (replacing its contents); allocation-free once out has room.
     static void GetString(const BigInteger& num, std::string& out);
