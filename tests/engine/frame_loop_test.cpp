@@ -183,6 +183,12 @@ class Spawner : public Component {
     }
 };
 
+class Counting : public Component {
+public:
+    int* counter = nullptr;
+    void Update() override { ++*counter; }
+};
+
 class Killer : public Component {
   public:
     Node* victim = nullptr;
@@ -213,13 +219,16 @@ TEST_F(FrameLoop, ObjectsCreatedOrDestroyedDuringUpdatesAreSafe) {
     }
     EXPECT_EQ(ones, 2);
 
-    // A component destroyed by an earlier one in the same pass does not run.
+    // A component destroyed by an earlier one in the same pass does not run, and its memory
+    // lasts until the end of the frame.
     Node* victim = world.CreateNode("victim");
     auto* k = world.CreateNode("killer")->AddComponent<Killer>();
     k->victim = victim;
-    auto* vu = victim->AddComponent<OnlyUpdate>();
-    world.Step(0.02);  // start frame
-    EXPECT_EQ(vu->updates, 0);
+    int victimUpdates = 0;
+    victim->AddComponent<Counting>()->counter = &victimUpdates;
+    world.Step(0.02);
+    EXPECT_EQ(victimUpdates, 0);
+    EXPECT_EQ(world.Find("victim"), nullptr);
 }
 
 TEST_F(FrameLoop, ReparentKeepsWorldTransformWhenAsked) {

@@ -738,8 +738,8 @@ void WriteTables(const Tuning& formula, const fs::path& dir, double productScale
         std::ofstream out(dir / ("factory" + std::to_string(i + 1) + "_data.json"));
         out << "{\n";
         std::size_t written = 0;
-        for (const auto& [key, entry] : table.items()) {
-            out << "  " << nlohmann::json(key).dump() << ": " << entry.dump()
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            out << "  " << nlohmann::json(it.key()).dump() << ": " << it.value().dump()
                 << (++written < table.size() ? ",\n" : "\n");
         }
         out << "}\n";
