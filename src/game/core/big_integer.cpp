@@ -155,6 +155,8 @@ BELTBAY_ALWAYS_INLINE std::size_t WriteShort(char* out, u64 v) {
     return n;
 }
 
+#undef BELTBAY_ALWAYS_INLINE
+
 inline bool IsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }

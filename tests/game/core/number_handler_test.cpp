@@ -170,7 +170,8 @@ TEST_F(NumberHandlerTest, ConfiguredTiers) {
         {"999995000000000000000000000000000000", "1000Dc"},
         {Pow10(40), "10000000Dc"},
         {"12345678901234567890123456789012345678901", "12345678.9Dc"},
-        {Pow10(80), Pow10(47) + "Dc"},  // held on the heap
+        {Pow10(80), Pow10(47) + "Dc"},                                      // held on the heap
+        {"9" + std::string(150, '9'), "1" + std::string(118, '0') + "Dc"},  // a long integer part
         {"-" + Pow10(40), "-" + Pow10(40)},
     });
 }
