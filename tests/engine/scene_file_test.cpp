@@ -108,6 +108,7 @@ TEST_F(SceneFiles, BuildsNodesFieldsAndReferencesBeforeAnythingWakes) {
           {"name": "B", "active": false,
            "components": [{"type": "Owner", "mover": "World/A", "movers": ["World/A", "World/T"]}]},
           {"prefab": "prefabs/truck.json", "name": "T", "position": [5, 0, 0],
+           "components": [{"type": "Owner", "mover": "World/T"}],
            "overrides": [{"path": "Body/Cargo", "active": true},
                          {"path": ".", "components": {"Mover": {"lanes": 7}}}]}
         ]}
@@ -147,6 +148,9 @@ TEST_F(SceneFiles, BuildsNodesFieldsAndReferencesBeforeAnythingWakes) {
     EXPECT_EQ(tm->target, world.Find("World/T/Body/Wheel"));
     EXPECT_TRUE(world.Find("World/T/Body/Cargo")->activeSelf());
     EXPECT_EQ(t->localPosition(), engine::Vec3(5, 0, 0));
+    // A component the instance adds to the prefab's root (its references are the scene file's).
+    ASSERT_NE(t->GetComponent<Owner>(), nullptr);
+    EXPECT_EQ(t->GetComponent<Owner>()->mover, tm);
 
     // A second instance and a live copy are independent and keep their inner references.
     Node* t2 = world.Instantiate("prefabs/truck.json", world.Find("World"));

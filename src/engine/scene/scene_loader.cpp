@@ -545,6 +545,10 @@ Node* SceneLoader::BuildNode(const json& j, const std::string& pointer, Node* pa
                 }
             }
         }
+        // Components the instance adds to the prefab's root.
+        if (auto cit = j.find("components"); cit != j.end()) {
+            AddComponents(*node, *cit, Ptr(pointer, "components"), ctx);
+        }
         // Fix the active state of the whole instance after its properties changed.
         std::function<void(Node&)> fix = [&fix](Node& n) {
             n.m_activeInHierarchy =
@@ -560,22 +564,7 @@ Node* SceneLoader::BuildNode(const json& j, const std::string& pointer, Node* pa
             ctx.root = node;
         }
         if (auto cit = j.find("components"); cit != j.end()) {
-            if (!cit->is_array()) {
-                throw SceneError(ctx.file, Ptr(pointer, "components"), "expected a list");
-            }
-            for (std::size_t i = 0; i < cit->size(); ++i) {
-                const json& c = (*cit)[i];
-                const std::string cp = Ptr(Ptr(pointer, "components"), i);
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    throw SceneError(ctx.file, cp, "expected {\"type\": \"Name\", fields}");
-                }
-                const std::string type = c["type"].get<std::string>();
-                Component* comp = m_world.registry()->Create(type, *node);
-                if (comp == nullptr) {
-                    throw SceneError(ctx.file, Ptr(cp, "type"), "unknown component type '" + type + "'");
-                }
-                ApplyComponentFields(*comp, c, cp, ctx, true);
-            }
+            AddComponents(*node, *cit, Ptr(pointer, "components"), ctx);
         }
     }
     if (auto chit = j.find("children"); chit != j.end()) {
@@ -587,6 +576,26 @@ Node* SceneLoader::BuildNode(const json& j, const std::string& pointer, Node* pa
         }
     }
     return node;
+}
+
+void SceneLoader::AddComponents(Node& node, const json& list, const std::string& pointer,
+                                const Context& ctx) {
+    if (!list.is_array()) {
+        throw SceneError(ctx.file, pointer, "expected a list");
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& c = list[i];
+        const std::string cp = Ptr(pointer, i);
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            throw SceneError(ctx.file, cp, "expected {\"type\": \"Name\", fields}");
+        }
+        const std::string type = c["type"].get<std::string>();
+        Component* comp = m_world.registry()->Create(type, node);
+        if (comp == nullptr) {
+            throw SceneError(ctx.file, Ptr(cp, "type"), "unknown component type '" + type + "'");
+        }
+        ApplyComponentFields(*comp, c, cp, ctx, true);
+    }
 }
 
 Node* SceneLoader::ResolvePath(Node* context, const std::string& pathIn) const {

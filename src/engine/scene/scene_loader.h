@@ -26,6 +26,7 @@ class SceneError : public std::runtime_error {
 //          "scale": [x,y,z] or a number, "components": [{"type": "Name", field: value, ...}],
 //          "children": [nodes]}
 // A prefab instance: {"prefab": "prefabs/x.json", any node property to set on the prefab's root,
+//          "components": [components to add to the prefab's root],
 //          "overrides": [{"path": "Child/Grandchild", node properties,
 //                         "components": {"Type": {field: value}}}],
 //          "children": [extra children]}
@@ -65,6 +66,8 @@ class SceneLoader {
                              const std::string& file, bool allowStructure);
     void ApplyComponentFields(Component& c, const nlohmann::json& fields, const std::string& pointer,
                               const Context& ctx, bool skipType);
+    void AddComponents(Node& node, const nlohmann::json& list, const std::string& pointer,
+                       const Context& ctx);
     void ResolvePending();
     Node* ResolvePath(Node* context, const std::string& path) const;
     Node* Finish(Node* built);  // resolve references, then awaken the new components
