@@ -24,13 +24,7 @@ FactorySmartData FactorySmartData::FromJson(std::string_view text) {
 }
 
 bool FactorySmartData::TryFromJson(std::string_view text, FactorySmartData& out, std::string& error) {
-    try {
-        out = FromJson(text);
-        return true;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
+    return TryRecordFromJson(text, out, error);
 }
 
 }  // namespace game

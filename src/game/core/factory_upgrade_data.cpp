@@ -26,13 +26,7 @@ FactoryUpgradeData FactoryUpgradeData::FromJson(std::string_view text) {
 }
 
 bool FactoryUpgradeData::TryFromJson(std::string_view text, FactoryUpgradeData& out, std::string& error) {
-    try {
-        out = FromJson(text);
-        return true;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
+    return TryRecordFromJson(text, out, error);
 }
 
 }  // namespace game

@@ -58,13 +58,7 @@ GameData GameData::FromJson(std::string_view text) {
 }
 
 bool GameData::TryFromJson(std::string_view text, GameData& out, std::string& error) {
-    try {
-        out = FromJson(text);
-        return true;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
+    return TryRecordFromJson(text, out, error);
 }
 
 }  // namespace game

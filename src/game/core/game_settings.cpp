@@ -27,13 +27,7 @@ GameSettings GameSettings::FromJson(std::string_view text) {
 }
 
 bool GameSettings::TryFromJson(std::string_view text, GameSettings& out, std::string& error) {
-    try {
-        out = FromJson(text);
-        return true;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
+    return TryRecordFromJson(text, out, error);
 }
 
 }  // namespace game

@@ -47,4 +47,17 @@ class TuningJson {
     std::string recordName_;
 };
 
+// The TryFromJson of every record: FromJson, with the error as text instead of an exception; `out`
+// is left unchanged on failure.
+template <typename Record>
+bool TryRecordFromJson(std::string_view text, Record& out, std::string& error) {
+    try {
+        out = Record::FromJson(text);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
 }  // namespace game
