@@ -1,0 +1,13 @@
+#include "game/factory/factory_candy.h"
+
+namespace game {
+
+void FactoryCandy::Awake() {
+    FactoryBase::Awake();
+}
+
+void FactoryCandy::Update() {
+    FactoryBase::Update();
+}
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+
+// The cheese factory: the base factory behaviour, nothing added.
+#include "game/factory/factory_base.h"
+
+namespace game {
+
+class FactoryCheese : public FactoryBase {
+  public:
+    void Awake() override;
+    void Update() override;
+};
+
+}  // namespace game
