@@ -127,6 +127,13 @@ class FactoryBase : public engine::Component {
     std::vector<FactoryConveyor*> activeConveyorList;
     std::vector<int> pendingMachineList;
 
+    // Scene: where the build effect bursts (whole-unit offsets from the factory's origin, x and z
+    // ranges inclusive) and where the celebration plays.
+    engine::Vec2 buildEffectRangeX{-8.f, 8.f};
+    engine::Vec2 buildEffectRangeZ{-12.f, 12.f};
+    float buildEffectHeight = 3.5f;
+    engine::Vec3 celebrateOffset{0.f, 5.f, 0.f};
+
     // What this factory has done so far (not saved).
     FactoryCounters counters;
 
