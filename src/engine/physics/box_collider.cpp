@@ -1,0 +1,24 @@
+#include "engine/physics/box_collider.h"
+
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+OrientedBox BoxCollider::worldBox() const {
+    return OrientedBox::FromMatrix(node().localToWorldMatrix(), center, size);
+}
+
+void BoxCollider::OnEnable() {
+    if (PhysicsWorld* physics = PhysicsWorld::Of(world())) {
+        physics->Register(this);
+    }
+}
+
+void BoxCollider::OnDisable() {
+    if (PhysicsWorld* physics = PhysicsWorld::Of(world())) {
+        physics->Unregister(this);
+    }
+}
+
+}  // namespace engine

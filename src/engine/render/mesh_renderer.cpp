@@ -1,0 +1,176 @@
+#include "engine/render/mesh_renderer.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/material_library.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<MeshRenderer*>& Enabled() {
+    static std::vector<MeshRenderer*> renderers;
+    return renderers;
+}
+
+const char* PrimitiveName(PrimitiveMesh kind) {
+    switch (kind) {
+        case PrimitiveMesh::Box:
+            return "box";
+        case PrimitiveMesh::Cylinder:
+            return "cylinder";
+        case PrimitiveMesh::Sphere:
+            return "sphere";
+        case PrimitiveMesh::Plane:
+            return "plane";
+    }
+    return "box";
+}
+
+const std::shared_ptr<Material>& FallbackMaterial() {
+    static const std::shared_ptr<Material> fallback = std::make_shared<Material>("Default");
+    return fallback;
+}
+
+}  // namespace
+
+void MeshRenderer::SetMesh(std::string name) {
+    m_meshName = std::move(name);
+    m_meshDirty = true;
+}
+
+void MeshRenderer::SetMesh(PrimitiveMesh kind) {
+    SetMesh(std::string(PrimitiveName(kind)));
+}
+
+void MeshRenderer::ResolveMesh() const {
+    if (!m_meshDirty) {
+        return;
+    }
+    m_meshDirty = false;
+    m_mesh = MeshLibrary::Shared().Find(m_meshName);
+    if (!m_mesh) {
+        log::Warn("renderer {}: no mesh named '{}'", node().PathName(), m_meshName);
+    }
+}
+
+const std::shared_ptr<const MeshData>& MeshRenderer::mesh() const {
+    ResolveMesh();
+    return m_mesh;
+}
+
+const MeshData* MeshRenderer::meshData() const {
+    return mesh().get();
+}
+
+void MeshRenderer::SetMaterialName(std::string name) {
+    m_materialName = std::move(name);
+    m_ownMaterial = false;
+    m_materialDirty = true;
+}
+
+void MeshRenderer::ResolveMaterial() const {
+    if (!m_materialDirty) {
+        return;
+    }
+    m_materialDirty = false;
+    MaterialLibrary* library = MaterialLibrary::Of(world());
+    m_material = nullptr;
+    if (library != nullptr && !m_materialName.empty()) {
+        m_material = library->Find(m_materialName);
+    }
+    if (!m_material) {
+        if (!m_materialName.empty()) {
+            log::Warn("renderer {}: no material named '{}'; using the default material", node().PathName(),
+                      m_materialName);
+        }
+        m_material = library != nullptr ? library->defaultMaterial() : FallbackMaterial();
+    }
+}
+
+const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() const {
+    ResolveMaterial();
+    return m_material;
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+    m_material = material ? std::move(material) : FallbackMaterial();
+    m_materialName = m_material->name;
+    m_materialDirty = false;
+    m_ownMaterial = false;
+}
+
+Material& MeshRenderer::material() {
+    ResolveMaterial();
+    if (!m_ownMaterial) {
+        m_material = m_material->Clone(m_material->name + " (Instance)");
+        m_ownMaterial = true;
+    }
+    return *m_material;
+}
+
+Bounds MeshRenderer::localBounds() const {
+    const MeshData* m = meshData();
+    return m != nullptr ? m->bounds : Bounds{};
+}
+
+Bounds MeshRenderer::worldBounds() const {
+    return localBounds().Transformed(node().localToWorldMatrix());
+}
+
+bool MeshRenderer::IsVisibleTo(const Camera& camera) const {
+    return &camera.world() == &world() && camera.IsVisible(*this);
+}
+
+bool MeshRenderer::isVisible() const {
+    for (const Camera* c : Camera::allCameras()) {
+        if (IsVisibleTo(*c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() {
+    return Enabled();
+}
+
+void MeshRenderer::Awake() {
+    ResolveMesh();
+    ResolveMaterial();
+}
+
+void MeshRenderer::OnEnable() {
+    auto& list = Enabled();
+    if (std::find(list.begin(), list.end(), this) == list.end()) {
+        list.push_back(this);
+    }
+}
+
+void MeshRenderer::OnDisable() {
+    auto& list = Enabled();
+    const auto it = std::find(list.begin(), list.end(), this);
+    if (it != list.end()) {
+        *it = list.back();
+        list.pop_back();
+    }
+}
+
+void MeshRenderer::Reflect(FieldVisitor& v) {
+    const std::string meshBefore = m_meshName;
+    const std::string materialBefore = m_materialName;
+    v.Field("mesh", m_meshName);
+    v.Field("material", m_materialName);
+    if (m_meshName != meshBefore) {
+        m_meshDirty = true;
+    }
+    if (m_materialName != materialBefore) {
+        m_materialDirty = true;
+        m_ownMaterial = false;
+    }
+}
+
+}  // namespace engine
