@@ -1,0 +1,210 @@
+#include "headless_game.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app_services.h"
+#include "engine/assets/asset_store.h"
+#include "engine/backend/headless/headless_runner.h"
+#include "engine/core/log.h"
+#include "engine/input/input_script.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/world.h"
+#include "game/core/gameplay_manager.h"
+#include "game/core/local_data_manager.h"
+#include "game/core/r_config_manager.h"
+#include "game/game_components.h"
+#include "services/app/data_dir.h"
+#include "services/remote_config/config_address.h"
+#include "services/settings/settings.h"
+#include "tracked_remote_config.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> ReadSceneList(engine::AssetStore& assets) {
+    std::vector<std::string> scenes;
+    const nlohmann::json* list = assets.LoadJson("scenes/scenes.json");
+    if (list != nullptr && list->is_object() && list->contains("scenes") && (*list)["scenes"].is_array()) {
+        for (const auto& s : (*list)["scenes"]) {
+            if (s.is_string()) {
+                scenes.push_back(s.get<std::string>());
+            }
+        }
+    }
+    return scenes;
+}
+
+// The settings file, the environment, then --config-url and the --set pairs. Nullopt (with a
+// message) for a bad command-line value; faults of the file or the environment are logged by the
+// settings and the run goes on with the values that were good.
+std::optional<int> LoadSettings(const RunOptions& opt, const engine::AssetStore& assets,
+                                services::Settings& settings) {
+    settings.LoadFile(assets.root() / "config" / "settings.json");
+    settings.ApplyEnvironment();
+    if (!opt.configUrl.empty()) {
+        if (!services::ParseConfigAddress(opt.configUrl)) {
+            std::fprintf(stderr, "--config-url: not an http:// or https:// address\n");
+            return kExitBadArguments;
+        }
+        settings.SetFromText(services::setting_keys::kRemoteConfigUrl, opt.configUrl,
+                             services::Settings::Source::CommandLine);
+    }
+    if (!settings.ApplyOverrides(std::span<const std::string>(opt.settingOverrides))) {
+        std::fprintf(stderr, "--set: every pair must be KEY=VALUE with a known key and a valid value\n");
+        return kExitBadArguments;
+    }
+    return std::nullopt;
+}
+
+// On a virtual clock the game would race through the fetch's time limit while the request is on
+// the wire. While a fetch or an activation is outstanding and its answer has not arrived, the run
+// waits for it in real time, up to the client's own timeout and a margin; after one wait that long
+// it stops waiting and lets the game's own time limit decide.
+class NetworkWait {
+  public:
+    NetworkWait(TrackedRemoteConfig& config, engine::MainThreadQueue& queue, double timeoutSeconds)
+        : m_config(config), m_queue(queue), m_limit(std::chrono::duration<double>(timeoutSeconds + 5.0)) {}
+
+    void AfterFrame() {
+        if (m_gaveUp || m_config.Outstanding() == 0 || m_queue.Pending() > 0) {
+            return;
+        }
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(m_limit);
+        while (m_queue.Pending() == 0) {
+            if (Clock::now() >= deadline) {
+                engine::log::Warn(
+                    "the remote configuration did not answer in time; the game's time limit decides");
+                m_gaveUp = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+  private:
+    TrackedRemoteConfig& m_config;
+    engine::MainThreadQueue& m_queue;
+    std::chrono::duration<double> m_limit;
+    bool m_gaveUp = false;
+};
+
+nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSeconds) {
+    nlohmann::json report;
+    report["sim_seconds"] = world.time().time();
+    report["frames"] = frames;
+    report["fixed_steps"] = world.time().fixedStepCount();
+    report["wall_seconds"] = wallSeconds;
+    const game::GameplayManager* manager = game::GameplayManager::instance();
+    report["initialised"] = manager != nullptr && manager->isInitCompleted;
+    report["credit"] = manager != nullptr ? manager->playerCredit.ToString() : "0";
+    report["credit_per_min"] = manager != nullptr ? manager->creditPerMin.ToString() : "0";
+    report["factory_unlocked"] = manager != nullptr ? manager->factoryUnlocked : 0;
+    report["offline_minutes"] = manager != nullptr ? manager->offlineMinutes : 0;
+    const game::RConfigManager* loader = game::RConfigManager::instance();
+    report["tuning_source"] = std::string(
+        game::ToString(loader != nullptr ? loader->tuningSource() : game::TuningSource::Packaged));
+    return report;
+}
+
+bool WriteReport(const std::string& target, const nlohmann::json& report) {
+    const std::string text = report.dump(2) + "\n";
+    if (target == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    std::ofstream out(target);
+    out << text;
+    if (!out) {
+        engine::log::Error("cannot write the report to {}", target);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunHeadless(const RunOptions& opt, const std::filesystem::path& executable) {
+    const auto wallStart = Clock::now();
+
+    engine::AssetStore assets(engine::AssetStore::LocateDefaultRoot(executable));
+    services::Settings settings;
+    if (const std::optional<int> bad = LoadSettings(opt, assets, settings)) {
+        return *bad;
+    }
+
+    engine::InputScript script;
+    if (!opt.scriptFile.empty()) {
+        std::ifstream in(opt.scriptFile);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        if (!in || !script.Parse(text, error)) {
+            std::fprintf(stderr, "--script %s: %s\n", opt.scriptFile.c_str(),
+                         in ? error.c_str() : "cannot read the file");
+            return kExitBadArguments;
+        }
+    }
+
+    const std::filesystem::path dataDir = services::ResolveDataDir(
+        opt.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(opt.dataDir));
+    if (!services::EnsurePrivateDir(dataDir)) {
+        return kExitFailure;
+    }
+
+    engine::ComponentRegistry registry;
+    game::RegisterGameComponents(registry);
+
+    // The world owns the main-thread queue the services post to, so it outlives them.
+    engine::World world(opt.seed);
+    world.MakeCurrent();
+    world.SetAssets(&assets);
+    world.SetRegistry(&registry);
+    world.SetSceneList(ReadSceneList(assets));
+
+    std::uint64_t frames = 0;
+    nlohmann::json report;
+    {
+        AppServices services(settings, dataDir, world.mainQueue());
+        services.Publish();
+
+        if (!world.LoadSceneNow(0)) {
+            return kExitFailure;
+        }
+        engine::HeadlessRunner runner(world);
+        runner.SetScript(&script);
+        NetworkWait networkWait(services.remoteConfig(), world.mainQueue(),
+                                settings.GetDouble(services::setting_keys::kRemoteConfigTimeoutSeconds));
+        const double frameLength = runner.frameLength();
+        runner.SetAfterFrame([&services, &networkWait, frameLength](engine::World&) {
+            services.AfterFrame(frameLength);
+            networkWait.AfterFrame();
+        });
+        frames = runner.RunFor(opt.simSeconds);
+
+        // The quit save point, then the figures, while the game and its services still exist.
+        if (game::LocalDataManager* save = game::LocalDataManager::instance()) {
+            save->OnApplicationQuit();
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+        report = Report(world, frames, wall);
+    }
+    if (!opt.report.empty() && !WriteReport(opt.report, report)) {
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+}  // namespace app

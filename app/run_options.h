@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the command line asked for.
+struct RunOptions {
+    bool headless = false;
+    double simSeconds = 0.0;
+    std::string report;
+    std::uint64_t seed = 1;
+    std::string dataDir;
+    std::string configUrl;
+    std::string scriptFile;
+    std::vector<std::string> settingOverrides;
+    std::vector<std::string> screenshots;
+    std::string logLevel = "info";
+};
+
+// Exit codes of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitBadArguments = 2;
+
+}  // namespace app

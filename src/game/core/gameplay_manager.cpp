@@ -1,0 +1,279 @@
+#include "game/core/gameplay_manager.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/log.h"
+#include "game/core/game_services.h"
+#include "game/core/global_class.h"
+#include "game/core/loading_screen.h"
+#include "game/core/local_data_manager.h"
+#include "game/core/main_director.h"
+#include "game/core/player_data.h"
+#include "services/haptics/haptics.h"
+
+namespace game {
+
+namespace {
+
+// base^exponent, exactly.
+BigInteger Power(int base, int exponent) {
+    BigInteger result = 1;
+    const BigInteger factor = base;
+    for (int i = 0; i < exponent; ++i) {
+        result *= factor;
+    }
+    return result;
+}
+
+// amount x factor, truncated toward zero, with no rounding on the way. A float is m x 2^e with an
+// integer m of at most 24 bits; for e < 0, x / 2^k = x x 5^k / 10^k, so the quotient is the
+// decimal text of amount x m x 5^k without its last k digits.
+BigInteger MultiplyExactly(const BigInteger& amount, float factor) {
+    int exponent = 0;
+    const float fraction = std::frexp(factor, &exponent);
+    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 24));
+    exponent -= 24;
+    BigInteger product = amount * BigInteger(mantissa);
+    if (exponent >= 0) {
+        return product * Power(2, exponent);
+    }
+    const int k = -exponent;
+    product *= Power(5, k);
+    std::string text = product.ToString();
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::size_t digits = text.size() - (negative ? 1 : 0);
+    if (digits <= static_cast<std::size_t>(k)) {
+        return BigInteger();
+    }
+    text.resize(text.size() - static_cast<std::size_t>(k));
+    return BigInteger::Parse(text);
+}
+
+bool s_hapticsMissingLogged = false;
+
+void Pulse(services::HapticPulse pulse) {
+    if (!GlobalClass::VibrationVoulme) {
+        return;
+    }
+    services::Haptics* haptics = GameServices::Get().haptics;
+    if (haptics == nullptr) {
+        if (!s_hapticsMissingLogged) {
+            engine::log::Warn("GameplayManager: no haptics service; pulses are not given");
+            s_hapticsMissingLogged = true;
+        }
+        return;
+    }
+    haptics->Pulse(pulse);
+}
+
+}  // namespace
+
+void GameplayManager::Awake() {
+    RegisterInstance(this);
+    // The factories join `factories` from the children, in hierarchy order, once they exist.
+}
+
+void GameplayManager::OnDestroy() {
+    UnregisterInstance(this);
+}
+
+void GameplayManager::Reflect(engine::FieldVisitor& v) {
+    v.Field("creditSaveInterval", creditSaveInterval);
+    v.Field("boostProdValue", boostProdValue);
+    v.Ref("loadingScreen", loadingScreen);
+}
+
+void GameplayManager::Initialise() {
+    openFactorys.clear();
+    LocalDataManager* save = LocalDataManager::instance();
+    if (save != nullptr) {
+        factoryUnlocked = save->GetPlayerData().factoryUnlocked;
+    } else {
+        engine::log::Error("GameplayManager: no LocalDataManager in the scene; no saved factories");
+    }
+    // Every open factory starts from its saved levels at the rapid start rate.
+    const int open = std::min(factoryUnlocked, static_cast<int>(factories.size()));
+    for (int i = 0; i < open; ++i) {
+        openFactorys.push_back(factories[static_cast<std::size_t>(i)]);
+    }
+    SwitchFactory(factoryUnlocked - 1, true, false);
+    PayOfflineEarnings();
+
+    const float fixedStep = world().time().fixedDeltaTime();
+    VIPTruckLoadingSpeed = fixedStep * (1.f / gameData.VIPTruck_Loading_Time);
+    VIPTruckWaitingSpeed = fixedStep * (1.f / gameData.VIPTruck_Waiting_Time);
+    WorkerMaxSpeed = gameData.Worker_Tap_Speed;
+
+    StartRoutine(SaveCreditsLoop());
+    CalculateExpediteProducValues();
+    MainDirector::RemoveUnUsedAssets();
+    if (LoadingScreen* screen = LoadingScreen::instance()) {
+        screen->DelayExitLoadingScreen();
+    } else {
+        engine::log::Warn("GameplayManager: no LoadingScreen in the scene");
+    }
+    isInitCompleted = true;
+}
+
+BigInteger GameplayManager::OfflineEarnings(const BigInteger& creditPerMin, std::int64_t minutes,
+                                            float offlineEarningsRate) {
+    const BigInteger amount = creditPerMin * BigInteger(minutes);
+    const float factor = offlineEarningsRate / 100.f;
+    if (!std::isfinite(factor)) {
+        engine::log::Error("GameplayManager: offline earnings rate {} is not a number; nothing paid",
+                           offlineEarningsRate);
+        return BigInteger();
+    }
+    const double scaled = amount.ToDouble() * static_cast<double>(factor);
+    if (std::isfinite(scaled)) {
+        return BigInteger(scaled);
+    }
+    // Beyond the double range: the same product, worked out exactly.
+    return MultiplyExactly(amount, factor);
+}
+
+void GameplayManager::PayOfflineEarnings() {
+    if (offlineMinutes > kOfflineMinutesThreshold) {
+        const BigInteger amount =
+            OfflineEarnings(creditPerMin, offlineMinutes, gameData.offline_earnings_rate);
+        OnSetCredit(amount);
+    } else {
+        OnSetCredit(BigInteger());
+    }
+}
+
+void GameplayManager::OnWelcomeScreenVideoComplete() {
+    OnSetCredit(OfflineEarnings(creditPerMin, offlineMinutes, gameData.offline_earnings_rate));
+}
+
+void GameplayManager::OnSetCredit(const BigInteger& _addCredit) {
+    playerCredit += _addCredit;
+    if (playerCredit.IsNegative()) {
+        playerCredit = BigInteger();
+    }
+    CheckForUpdateNotif(_addCredit.IsNegative());
+}
+
+bool GameplayManager::CheckForSufficientCredit(const BigInteger& _checkCredit) const {
+    return playerCredit >= _checkCredit;
+}
+
+void GameplayManager::OnUpdateOutput() {
+    // The sum of the open factories' output per minute; nothing to add until factories exist.
+    BigInteger sum;
+    creditPerMin = sum * BigInteger(boostProdValue);
+}
+
+void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
+    (void)isSmooth;
+    if (currFactory != nullptr && index == currFactoryIndex) {
+        return;
+    }
+    if (index < 0 || index >= static_cast<int>(openFactorys.size())) {
+        return;
+    }
+    currFactoryIndex = index;
+    currFactory = openFactorys[static_cast<std::size_t>(index)];
+    if (switchCam) {
+        MainDirector::RemoveUnUsedAssets();
+    }
+}
+
+void GameplayManager::OnUnlockFactory(const BigInteger& factoryCost) {
+    const int index = factoryUnlocked;
+    if (index >= kFactoryCount) {
+        return;  // every factory is open already
+    }
+    if (index < 0 || index >= static_cast<int>(factories.size())) {
+        engine::log::Error("GameplayManager: factory {} is not in the scene; it cannot be bought", index);
+        return;
+    }
+    openFactorys.push_back(factories[static_cast<std::size_t>(index)]);
+    currFactory = nullptr;
+    SwitchFactory(index, true, true);
+    ++factoryUnlocked;
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        save->GetPlayerData().SetFactoryUnlocked(factoryUnlocked);
+        save->SaveUpgrades();
+    }
+    OnSetCredit(-factoryCost);
+}
+
+void GameplayManager::DebugUnlockFactory(int id) {
+    if (id < 0 || id >= static_cast<int>(factories.size())) {
+        engine::log::Error("GameplayManager: factory {} is not in the scene; it cannot be opened", id);
+        return;
+    }
+    // factories[i] has factory index i, so an open factory with index `id` is factories[id].
+    FactoryBase* factory = factories[static_cast<std::size_t>(id)];
+    for (const FactoryBase* open : openFactorys) {
+        if (open == factory) {
+            return;
+        }
+    }
+    openFactorys.push_back(factory);
+    SwitchFactory(id, true, false);
+    ++factoryUnlocked;
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        save->GetPlayerData().SetFactoryUnlocked(factoryUnlocked);
+        save->SaveUpgrades();
+    }
+}
+
+void GameplayManager::CheckForUpdateNotif(bool isForced) {
+    // The markers live on the factories: the current one and, while one is closed, the next.
+    (void)isForced;
+}
+
+void GameplayManager::CalculateExpediteProducValues() {
+    const float f = gameData.FactorySpeed_FeatureImpact;
+    if (gameData.FactorySpeed_StartVal == 0) {
+        engine::log::Error("GameplayManager: FactorySpeed_StartVal is 0; no expedite production values");
+        return;
+    }
+    auto interval = static_cast<float>(60 / gameData.FactorySpeed_StartVal);
+    float speed = 2.0f;
+    for (int i = 0; i < 9; ++i) {
+        interval = interval - interval * f;
+        speed = speed + speed * f;
+    }
+    expProductionProductInterval = interval;
+    prevProductionProductInterval = interval;
+    expProductionPackageSpeed = speed;
+    prevProductionPackageSpeed = speed;
+}
+
+void GameplayManager::ResetFactorySpeed() {
+    // Each open factory leaves its rapid start here, once factories exist.
+}
+
+engine::Routine GameplayManager::SaveCreditsLoop() {
+    for (;;) {
+        if (creditSaveInterval > 0) {
+            co_await engine::Seconds{static_cast<double>(creditSaveInterval)};
+        } else {
+            co_await engine::NextFrame{};
+        }
+        if (LocalDataManager* save = LocalDataManager::instance()) {
+            save->SaveCredits(playerCredit);
+        }
+        MainDirector::RemoveUnUsedAssets();
+    }
+}
+
+void GameplayManager::OnButtonClick() {
+    Pulse(services::HapticPulse::Selection);
+}
+
+void GameplayManager::OnThiefSteal() {
+    Pulse(services::HapticPulse::Warning);
+}
+
+bool GameplayManager::IsActiveFactory(const FactoryBase* _base) {
+    // factories[i] has factory index i, so equal indices mean the same factory.
+    const GameplayManager* manager = instance();
+    return manager != nullptr && manager->currFactory != nullptr && manager->currFactory == _base;
+}
+
+}  // namespace game
