@@ -8,6 +8,10 @@
 #include "game/core/number_handler_component.h"
 #include "game/core/preloader_screen.h"
 #include "game/core/r_config_manager.h"
+#include "game/factory/game_object_pool.h"
+#include "game/factory/human_pool.h"
+#include "game/factory/pooled_particle_system.h"
+#include "game/factory/worker_pool.h"
 
 namespace game {
 
@@ -19,6 +23,10 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<GameplayManager>("GameplayManager");
     registry.Add<LoadingScreen>("LoadingScreen");
     registry.Add<NumberHandlerComponent>("NumberHandler");
+    registry.Add<GameObjectPool>("GameObjectPool");
+    registry.Add<WorkerPool>("WorkerPool");
+    registry.Add<HumanPool>("HumanPool");
+    registry.Add<PooledParticleSystem>("PooledParticleSystem");
 }
 
 }  // namespace game
