@@ -1,5 +1,6 @@
 #include "game/game_components.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/scene/component_registry.h"
 #include "game/core/gameplay_manager.h"
 #include "game/core/loading_screen.h"
@@ -8,6 +9,7 @@
 #include "game/core/number_handler_component.h"
 #include "game/core/preloader_screen.h"
 #include "game/core/r_config_manager.h"
+#include "game/distribution/audio_manager.h"
 #include "game/factory/game_object_pool.h"
 #include "game/factory/human_pool.h"
 #include "game/factory/pooled_particle_system.h"
@@ -27,6 +29,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<WorkerPool>("WorkerPool");
     registry.Add<HumanPool>("HumanPool");
     registry.Add<PooledParticleSystem>("PooledParticleSystem");
+    registry.Add<engine::AudioSource>("AudioSource");
+    registry.Add<AudioManager>("AudioManager");
 }
 
 }  // namespace game
