@@ -80,7 +80,6 @@ void GameplayManager::OnDestroy() {
 
 void GameplayManager::Reflect(engine::FieldVisitor& v) {
     v.Field("creditSaveInterval", creditSaveInterval);
-    v.Field("boostProdValue", boostProdValue);
     v.Ref("loadingScreen", loadingScreen);
 }
 
@@ -160,9 +159,10 @@ bool GameplayManager::CheckForSufficientCredit(const BigInteger& _checkCredit) c
 }
 
 void GameplayManager::OnUpdateOutput() {
-    // The sum of the open factories' output per minute; nothing to add until factories exist.
-    BigInteger sum;
-    creditPerMin = sum * BigInteger(boostProdValue);
+    // The sum of the open factories' output per minute; the factories add theirs here once they
+    // exist, so for now the sum is zero.
+    const BigInteger output;
+    creditPerMin = output * BigInteger(boostProdValue);
 }
 
 void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
