@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -158,6 +160,13 @@ TEST(OfflineEarnings, BeyondTheDoubleRangeIsExact) {
     EXPECT_EQ(GameplayManager::OfflineEarnings(Pow10(400), 1, -100.f), -Pow10(400));
 }
 
+TEST(OfflineEarnings, ARateThatIsNotANumberPaysNothing) {
+    EXPECT_EQ(GameplayManager::OfflineEarnings(Pow10(9), 10, std::numeric_limits<float>::infinity()),
+              BigInteger(0));
+    EXPECT_EQ(GameplayManager::OfflineEarnings(Pow10(9), 10, std::numeric_limits<float>::quiet_NaN()),
+              BigInteger(0));
+}
+
 TEST_F(GameplayManagerTest, OfflineEarningsArePaidAtStartUpAfterMoreThanFiveMinutes) {
     struct Case {
         std::int64_t minutes;
@@ -202,6 +211,12 @@ TEST_F(GameplayManagerTest, SharedRatesAndExpediteValuesFollowTheTuning) {
     manager->CalculateExpediteProducValues();
     EXPECT_NEAR(manager->expProductionProductInterval, 2.0 * std::pow(0.75, 9), 1e-5);
     EXPECT_NEAR(manager->expProductionPackageSpeed, 2.0 * std::pow(1.25, 9), 1e-3);
+
+    // A start value of 0 would divide by zero: the values stay as they were.
+    const float interval = manager->expProductionProductInterval;
+    manager->gameData.FactorySpeed_StartVal = 0;
+    manager->CalculateExpediteProducValues();
+    EXPECT_EQ(manager->expProductionProductInterval, interval);
 }
 
 TEST_F(GameplayManagerTest, SaveLoopStoresTheCreditEveryInterval) {
@@ -225,6 +240,17 @@ TEST_F(GameplayManagerTest, SaveLoopStoresTheCreditEveryInterval) {
     EXPECT_EQ(StoredCredit(), "222");
     RunUntil(start + 25.05);
     EXPECT_EQ(StoredCredit(), "333");
+}
+
+TEST_F(GameplayManagerTest, SaveLoopWithoutAPositiveIntervalSavesEveryFrame) {
+    manager->creditSaveInterval = 0;
+    manager->Initialise();
+    manager->PlayerCredit(BigInteger(5));
+    runner->RunFrame();
+    EXPECT_EQ(StoredCredit(), "5");
+    manager->PlayerCredit(BigInteger(6));
+    runner->RunFrame();
+    EXPECT_EQ(StoredCredit(), "6");
 }
 
 TEST_F(GameplayManagerTest, LoadingScreenClosesThreeSecondsAfterInitialisation) {
