@@ -14,6 +14,11 @@
 #include "game/factory/human_pool.h"
 #include "game/factory/pooled_particle_system.h"
 #include "game/factory/worker_pool.h"
+#include "game/ui/gui_base.h"
+#include "game/ui/gui_button.h"
+#include "game/ui/gui_controller.h"
+#include "game/ui/gui_move.h"
+#include "game/ui/screen_fade.h"
 
 namespace game {
 
@@ -24,6 +29,11 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<MainDirector>("MainDirector");
     registry.Add<GameplayManager>("GameplayManager");
     registry.Add<LoadingScreen>("LoadingScreen");
+    registry.Add<GuiMove>("GuiMove");
+    registry.Add<GUIBase>("GUIBase");
+    registry.Add<GUIButton>("GUIButton");
+    registry.Add<ScreenFade>("ScreenFade");
+    registry.Add<GuiController>("GuiController");
     registry.Add<NumberHandlerComponent>("NumberHandler");
     registry.Add<GameObjectPool>("GameObjectPool");
     registry.Add<WorkerPool>("WorkerPool");
