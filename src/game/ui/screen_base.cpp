@@ -4,20 +4,19 @@
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_button.h"
-#include "game/factory/process_line.h"
 #include "game/ui/gui_move.h"
 
 namespace game {
 
-// The popup switch belongs to the touch dispatcher. Until it lands, the factories and process
-// lines read their stand-in copy of it; this is the one place that writes it, so moving it to
-// the dispatcher's own field is a change here only.
+// The popup switch belongs to the touch dispatcher, which is not built yet; until it is, the
+// switch lives here. This is the one place that writes it, so handing it to the dispatcher's own
+// field is a change here only.
 void ScreenBase::SetPopupPresent(bool present) {
-    ProcessLine::TouchState::isPopupPresent = present;
+    s_popupPresent = present;
 }
 
 bool ScreenBase::IsPopupPresent() {
-    return ProcessLine::TouchState::isPopupPresent;
+    return s_popupPresent;
 }
 
 void ScreenBase::Awake() {
