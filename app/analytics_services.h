@@ -1,8 +1,6 @@
 #pragma once
 
-// The event file and the analytics, attribution and crash clients that write to it. Kept apart
-// from the other services because their headers cannot share a source file with the remote
-// configuration's (both declare services::DependencyStatus).
+// The event file and the analytics, attribution and crash clients that write to it.
 #include <filesystem>
 #include <memory>
 

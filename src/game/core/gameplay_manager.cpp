@@ -193,11 +193,13 @@ void GameplayManager::OnUnlockFactory(const BigInteger& factoryCost) {
     currFactory = nullptr;
     SwitchFactory(index, true, true);
     ++factoryUnlocked;
+    // The price is taken before the save, so the credit stored with the new factory (the save
+    // writes both in one flush) already has it paid; a kill right after cannot hand it back.
+    OnSetCredit(-factoryCost);
     if (LocalDataManager* save = LocalDataManager::instance()) {
         save->GetPlayerData().SetFactoryUnlocked(factoryUnlocked);
         save->SaveUpgrades();
     }
-    OnSetCredit(-factoryCost);
 }
 
 void GameplayManager::DebugUnlockFactory(int id) {

@@ -6,8 +6,8 @@ namespace services {
 
 AnalyticsClient::AnalyticsClient(EventSink& sink) : m_sink(sink) {}
 
-DependencyStatus AnalyticsClient::CheckDependencies() const {
-    return m_sink.IsAvailable() ? DependencyStatus::Available : DependencyStatus::Unavailable;
+AnalyticsDependencyStatus AnalyticsClient::CheckDependencies() const {
+    return m_sink.IsAvailable() ? AnalyticsDependencyStatus::Available : AnalyticsDependencyStatus::Unavailable;
 }
 
 void AnalyticsClient::SetCollectionEnabled(bool enabled) {

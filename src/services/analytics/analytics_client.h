@@ -10,7 +10,7 @@
 
 namespace services {
 
-enum class DependencyStatus { Available, Unavailable };
+enum class AnalyticsDependencyStatus { Available, Unavailable };
 
 // The analytics service: named events with typed parameters, and a collection switch.
 class AnalyticsClient {
@@ -22,7 +22,7 @@ class AnalyticsClient {
     explicit AnalyticsClient(EventSink& sink);
 
     // Available when events can be kept (the event file is open).
-    DependencyStatus CheckDependencies() const;
+    AnalyticsDependencyStatus CheckDependencies() const;
 
     // While off, events are dropped. On at start.
     void SetCollectionEnabled(bool enabled);

@@ -240,7 +240,10 @@ bool Settings::Accept(Entry& entry, Value value, Source source) {
     entry.value = std::move(value);
     entry.source = source;
     if (source == Source::Environment || source == Source::CommandLine) {
-        if (d.secret) {
+        // Addresses may carry a token in their query: like secrets, their values stay out of the log.
+        const std::string_view key = d.key;
+        const bool isAddress = key.size() > 4 && key.substr(key.size() - 4) == "_url";
+        if (d.secret || isAddress) {
             engine::log::Info("setting {} set from {}", d.key, SourceName(source));
         } else {
             engine::log::Info("setting {} set from {} to {}", d.key, SourceName(source),

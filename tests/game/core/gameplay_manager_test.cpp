@@ -297,6 +297,7 @@ TEST_F(GameplayManagerTest, SwitchFactoryIgnoresRepeatsAndUnopenedIndices) {
 
 TEST_F(GameplayManagerTest, UnlockingBuysTheNextFactoryUntilAllSixAreOpen) {
     GiveSixFactories();
+    save->Load();  // a new game: the saved credit is in place, so saves may write it
     save->GetPlayerData().factoryUnlocked = 1;
     manager->Initialise();
     ASSERT_EQ(manager->factoryUnlocked, 1);
@@ -311,6 +312,11 @@ TEST_F(GameplayManagerTest, UnlockingBuysTheNextFactoryUntilAllSixAreOpen) {
     EXPECT_EQ(manager->playerCredit, BigInteger(600));
     EXPECT_EQ(save->GetPlayerData().factoryUnlocked, 2);
     EXPECT_EQ(prefs.GetInt(game::LocalDataManager::kFactoryUnlockedKey, 0), 2);
+    // The flush that stored the new factory stored the credit after its price, too.
+    EXPECT_EQ(prefs.FlushedSnapshot().count(std::string(game::LocalDataManager::kPlayerCreditKey)), 1u);
+    EXPECT_EQ(std::get<std::string>(
+                  prefs.FlushedSnapshot().at(std::string(game::LocalDataManager::kPlayerCreditKey))),
+              "600");
 
     for (int i = 2; i < GameplayManager::kFactoryCount; ++i) {
         manager->OnUnlockFactory(BigInteger(100));

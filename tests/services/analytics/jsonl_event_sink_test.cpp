@@ -125,7 +125,7 @@ TEST(AnalyticsClientTest, CollectionSwitchAndDependencies) {
     TempDir dir;
     JsonlEventSink sink(dir.Path(), {}, {}, FixedClock());
     AnalyticsClient analytics(sink);
-    EXPECT_EQ(analytics.CheckDependencies(), DependencyStatus::Available);
+    EXPECT_EQ(analytics.CheckDependencies(), AnalyticsDependencyStatus::Available);
     analytics.SetCollectionEnabled(false);
     analytics.LogEvent("dropped");
     analytics.SetCollectionEnabled(true);
@@ -140,7 +140,7 @@ TEST(AnalyticsClientTest, CollectionSwitchAndDependencies) {
     // A data folder that cannot exist: the analytics service reports its dependency missing.
     std::ofstream(dir.Path() / "plain-file") << "x";
     JsonlEventSink broken(dir.Path() / "plain-file" / "sub", {}, {}, FixedClock());
-    EXPECT_EQ(AnalyticsClient(broken).CheckDependencies(), DependencyStatus::Unavailable);
+    EXPECT_EQ(AnalyticsClient(broken).CheckDependencies(), AnalyticsDependencyStatus::Unavailable);
     AnalyticsClient(broken).LogEvent("nowhere");  // must not crash
 }
 

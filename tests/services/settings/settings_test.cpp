@@ -194,6 +194,16 @@ TEST(SettingsTest, SecretsNeverShowInTheDumpOrTheLog) {
     EXPECT_EQ(secrets.size(), 2u);
 }
 
+TEST(SettingsTest, AddressesSetFromOutsideAreNotEchoedToTheLog) {
+    LogCapture log;
+    Settings settings;
+    const std::vector<std::string> pairs = {"remote_config_url=https://config.example/doc?token=abc123"};
+    ASSERT_TRUE(settings.ApplyOverrides(pairs));
+    EXPECT_EQ(settings.GetString("remote_config_url"), "https://config.example/doc?token=abc123");
+    EXPECT_EQ(log.Text().find("abc123"), std::string::npos);
+    EXPECT_NE(log.Text().find("remote_config_url set from command line"), std::string::npos);
+}
+
 TEST(SettingsTest, ReadingWithTheWrongTypeOrAnUnknownKeyIsAProgrammingError) {
     const Settings settings;
     EXPECT_THROW(settings.GetInt(keys::kAdSimFillRate), std::logic_error);
