@@ -10,9 +10,20 @@
 #include "game/core/preloader_screen.h"
 #include "game/core/r_config_manager.h"
 #include "game/distribution/audio_manager.h"
+#include "game/factory/conveyor_stop_pos.h"
+#include "game/factory/factory_conveyor.h"
 #include "game/factory/game_object_pool.h"
 #include "game/factory/human_pool.h"
+#include "game/factory/package.h"
 #include "game/factory/pooled_particle_system.h"
+#include "game/factory/process_fill_ui.h"
+#include "game/factory/process_line.h"
+#include "game/factory/process_line_candy.h"
+#include "game/factory/process_line_cheese.h"
+#include "game/factory/process_line_cola.h"
+#include "game/factory/process_line_mobile.h"
+#include "game/factory/process_line_teddy.h"
+#include "game/factory/process_line_watch.h"
 #include "game/factory/worker_pool.h"
 #include "game/ui/gui_base.h"
 #include "game/ui/gui_button.h"
@@ -41,6 +52,17 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<PooledParticleSystem>("PooledParticleSystem");
     registry.Add<engine::AudioSource>("AudioSource");
     registry.Add<AudioManager>("AudioManager");
+    registry.Add<ProcessLine>("ProcessLine");
+    registry.Add<ProcessLineCandy>("ProcessLineCandy");
+    registry.Add<ProcessLineCheese>("ProcessLineCheese");
+    registry.Add<ProcessLineCola>("ProcessLineCola");
+    registry.Add<ProcessLineMobile>("ProcessLineMobile");
+    registry.Add<ProcessLineTeddy>("ProcessLineTeddy");
+    registry.Add<ProcessLineWatch>("ProcessLineWatch");
+    registry.Add<ProcessFillUI>("ProcessFillUI");
+    registry.Add<FactoryConveyor>("FactoryConveyor");
+    registry.Add<ConveyorStopPos>("ConveyorStopPos");
+    registry.Add<Package>("Package");
 }
 
 }  // namespace game
