@@ -4,19 +4,20 @@
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_button.h"
+#include "game/factory/process_line.h"
 #include "game/ui/gui_move.h"
 
 namespace game {
 
-// The popup switch belongs to the touch dispatcher, which is not built yet; until it is, the
-// switch lives here. This is the one place that writes it, so handing it to the dispatcher's own
-// field is a change here only.
+// The popup switch belongs to the touch dispatcher, which is not built yet. Until it is, the
+// factories and process lines read the stand-in the process line keeps for it; this is the one
+// place that writes it, so handing it to the dispatcher's own field is a change here only.
 void ScreenBase::SetPopupPresent(bool present) {
-    s_popupPresent = present;
+    ProcessLine::TouchState::isPopupPresent = present;
 }
 
 bool ScreenBase::IsPopupPresent() {
-    return s_popupPresent;
+    return ProcessLine::TouchState::isPopupPresent;
 }
 
 void ScreenBase::Awake() {

@@ -116,8 +116,6 @@ class ScreenBase : public engine::Component, public engine::UiButtonHandler {
     engine::Node* screenBaseObj = nullptr;
 
   private:
-    static inline bool s_popupPresent = false;
-
     void ShowContent();
     void CancelPendingExit();
 
