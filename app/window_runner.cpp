@@ -1,0 +1,67 @@
+#include "window_runner.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/assets/asset_store.h"
+#include "engine/backend/sdl/sdl_runner.h"
+#include "engine/core/log.h"
+#include "engine/render/material_library.h"
+#include "engine/scene/world.h"
+#include "run_options.h"
+
+namespace app {
+
+std::unique_ptr<engine::MaterialLibrary> MakeMaterialLibrary(engine::World& world) {
+    auto library = std::make_unique<engine::MaterialLibrary>(&world);
+    if (world.assets() != nullptr) {
+        library->LoadFile(*world.assets(), "materials/materials.json");
+    } else {
+        engine::log::Warn("no assets: the renderers draw in the default material");
+    }
+    return library;
+}
+
+int RunWindowed(engine::World& world, const WindowOptions& options) {
+    engine::SdlRunner runner(world);
+    for (const std::string& spec : options.screenshots) {
+        std::string error;
+        if (!runner.AddScreenshot(spec, error)) {
+            engine::log::Error("--screenshot-at: {}", error);
+            return kExitBadArguments;
+        }
+    }
+    if (engine::MaterialLibrary::Of(world) == nullptr) {
+        engine::log::Warn("the world has no material library: everything draws in the default material");
+    }
+    if (!runner.Open(options.window)) {
+        return kExitFailure;
+    }
+    runner.SetScript(options.script);
+    runner.SetFrameStats(options.frameStats);
+    if (options.afterFrame) {
+        runner.SetAfterFrame(options.afterFrame);
+    }
+    if (options.onPause) {
+        runner.SetOnPause(options.onPause);
+    }
+    runner.Run(options.simSeconds);
+
+    for (const auto& shot : runner.screenshotsLeftList()) {
+        engine::log::Warn("screenshot {} at {} s not taken: the run ended at {:.2f} s of game time",
+                          shot.file, shot.time, world.time().time());
+    }
+    if (options.frameStats) {
+        nlohmann::json stats = runner.FrameStatsJson();
+        if (options.report != nullptr) {
+            (*options.report)["frame_stats"] = std::move(stats);
+        } else {
+            const std::string line = nlohmann::json{{"frame_stats", stats}}.dump() + "\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fflush(stdout);
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace app

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/backend/sdl/sdl_platform.h"
+
+namespace engine {
+class InputScript;
+class MaterialLibrary;
+class World;
+}  // namespace engine
+
+namespace app {
+
+// How to run a world in the desktop window.
+struct WindowOptions {
+    // Title, size (540x960 points by default), vsync or frame limiter, multisampling.
+    engine::PlatformOptions window;
+    // More than 0: the run ends once this much game time has passed (as closing the window does).
+    double simSeconds = 0.0;
+    // "T:FILE.png": the picture at game time T, saved as a PNG of the letterboxed game area.
+    std::vector<std::string> screenshots;
+    // Timed input played into the world before each frame (owned by the caller; may be null).
+    engine::InputScript* script = nullptr;
+    // Collects per-frame times and draw calls; at the end writes them as "frame_stats" into
+    // `report` when given, else prints them as one JSON line on standard output.
+    bool frameStats = false;
+    nlohmann::json* report = nullptr;
+    // Called after every frame with its real length in seconds (services that need a tick).
+    std::function<void(engine::World&, double)> afterFrame;
+    // The application going to the background (true) and back (false): the pause save points.
+    std::function<void(bool)> onPause;
+};
+
+// Runs `world` in a portrait window until the window is closed, the game asks to quit
+// (services::AppFacilities::Quit through engine::SdlAppFacilities) or `simSeconds` of game time
+// have passed; then returns, so the caller runs the quit save points while the game still
+// exists. Each frame: events into the world's input, the script, World::Step, which draws the 3D
+// scene of every camera of the world and takes the screenshots that are due, then the swap.
+// Returns kExitOk, or kExitFailure when no window or OpenGL 3.3 context can be had (logged), and
+// kExitBadArguments for a malformed screenshot argument.
+//
+// The world's renderers resolve their materials when they wake, so give the world its material
+// library (MakeMaterialLibrary) before loading a scene.
+int RunWindowed(engine::World& world, const WindowOptions& options);
+
+// A material library for `world` with the game's palette (materials/materials.json of the world's
+// assets) loaded; it serves the world's renderers while it lives. A missing or malformed palette is
+// logged, and the library is returned with what it has.
+std::unique_ptr<engine::MaterialLibrary> MakeMaterialLibrary(engine::World& world);
+
+}  // namespace app
