@@ -14,6 +14,9 @@
 #include "game/factory/factory_conveyor.h"
 #include "game/factory/game_object_pool.h"
 #include "game/factory/human_pool.h"
+#include "game/factory/human_worker.h"
+#include "game/factory/loading_area.h"
+#include "game/factory/loading_worker.h"
 #include "game/factory/package.h"
 #include "game/factory/pooled_particle_system.h"
 #include "game/factory/process_fill_ui.h"
@@ -50,6 +53,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<WorkerPool>("WorkerPool");
     registry.Add<HumanPool>("HumanPool");
     registry.Add<PooledParticleSystem>("PooledParticleSystem");
+    registry.Add<LoadingArea>("LoadingArea");
+    registry.Add<LoadingWorker>("LoadingWorker");
+    registry.Add<HumanWorker>("HumanWorker");
     registry.Add<engine::AudioSource>("AudioSource");
     registry.Add<AudioManager>("AudioManager");
     registry.Add<ProcessLine>("ProcessLine");

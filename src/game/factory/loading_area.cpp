@@ -1,0 +1,170 @@
+#include "game/factory/loading_area.h"
+
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
+#include "game/core/game_data.h"
+#include "game/core/gameplay_manager.h"
+#include "game/distribution/audio_manager.h"
+#include "game/factory/factory_base.h"
+#include "game/factory/game_object_pool.h"
+#include "game/factory/loading_worker.h"
+#include "game/factory/package.h"
+
+namespace game {
+
+namespace {
+
+// The game manager's super-worker pool. The manager's scene references to its pools are not
+// declared yet; this reads the reference as soon as it is, and gives none until then.
+GameObjectPool* SuperWorkerPoolOf(const GameplayManager* manager) {
+    return [](const auto* m) -> GameObjectPool* {
+        if constexpr (requires { m->superWorkerPool; }) {
+            return m != nullptr ? m->superWorkerPool : nullptr;
+        } else {
+            return nullptr;
+        }
+    }(manager);
+}
+
+}  // namespace
+
+void LoadingArea::Reflect(engine::FieldVisitor& v) {
+    v.Ref("loadingRoute", loadingRoute);
+    v.Ref("workerParent", workerParent);
+    v.Ref("packageParent", packageParent);
+    v.Ref("packageStartPos", packageStartPos);
+    v.Field("minCountForThief", minCountForThief);
+}
+
+void LoadingArea::Awake() {
+    currStorageIndex = 0;
+    thisBase = node().GetComponentInParent<FactoryBase>();
+    if (packageStartPos == nullptr) {
+        engine::log::Warn("loading bay {} has no slot origin; its slots start at the bay itself",
+                          node().PathName());
+    }
+    const engine::Vec3 origin = packageStartPos != nullptr ? packageStartPos->position() : node().position();
+    loadingStorageList.clear();
+    loadingStorageList.reserve(kSlotCount);
+    for (int i = 0; i < kSlotCount; ++i) {
+        const engine::Vec3 offset(kSlotSpacingX * static_cast<float>(i % 10),
+                                  kLayerHeight * static_cast<float>(i / 60),
+                                  kSlotSpacingZ * static_cast<float>((i / 10) % 6));
+        loadingStorageList.push_back(StorageArea{i, origin + offset, nullptr});
+    }
+    superWorkerList.reserve(8);
+}
+
+void LoadingArea::InitLoading() {
+    isActive = true;
+    const GameplayManager* manager = GameplayManager::instance();
+    const GameData defaults;
+    const GameData& data = manager != nullptr ? manager->gameData : defaults;
+    float speed = static_cast<float>(data.WorkerSpeed_StartVal);
+    const int level = thisBase != nullptr ? thisBase->currWorkerSpeedUpgrade : 1;
+    for (int l = 2; l <= level; ++l) {
+        speed = speed + speed * data.WorkerSpeed_FeatureImpact;
+    }
+    workerSpeed = speed;
+    prevWorkerSpeed = speed;
+}
+
+void LoadingArea::SetNextWorkerSpeed() {
+    const GameplayManager* manager = GameplayManager::instance();
+    const GameData defaults;
+    const GameData& data = manager != nullptr ? manager->gameData : defaults;
+    const float speed = prevWorkerSpeed + prevWorkerSpeed * data.WorkerSpeed_FeatureImpact;
+    workerSpeed = speed;
+    prevWorkerSpeed = speed;
+}
+
+LoadingWorker* LoadingArea::AddWorker(engine::Node* _worker) {
+    if (_worker == nullptr) {
+        engine::log::Error("loading bay {}: no worker object to add", node().PathName());
+        return nullptr;
+    }
+    LoadingWorker* worker = _worker->GetComponent<LoadingWorker>();
+    if (worker == nullptr) {
+        engine::log::Error("loading bay {}: {} is not a worker", node().PathName(), _worker->name());
+        return nullptr;
+    }
+    _worker->SetParent(workerParent != nullptr ? workerParent : &node(), true);
+    const engine::Vec3 u = world().random().InsideUnitSphere();
+    _worker->SetLocalPosition(engine::Vec3(2.f * u.x, 0.f, 2.f * u.z));
+    worker->Initialise(thisBase);
+    return worker;
+}
+
+void LoadingArea::PlacePackageOnLoadingArea(Package* _package) {
+    if (_package == nullptr) {
+        return;
+    }
+    if (currStorageIndex >= static_cast<int>(loadingStorageList.size())) {
+        // The bay is full: the package is lost.
+        _package->Release();
+        if (thisBase != nullptr) {
+            ++thisBase->counters.packagesLost;
+        }
+        return;
+    }
+    _package->node().SetParent(packageParent != nullptr ? packageParent : &node(), true);
+    StorageArea& slot = loadingStorageList[static_cast<std::size_t>(currStorageIndex)];
+    slot.packageRef = _package;
+    _package->TweenToPosition(slot.storePos, false);
+    ++currStorageIndex;
+    if (GameplayManager::IsActiveFactory(thisBase)) {
+        if (AudioManager* audio = AudioManager::instance()) {
+            audio->PlayPackageSoundClip();
+        }
+    }
+}
+
+Package* LoadingArea::GetNextPackage() {
+    if (currStorageIndex < 1) {
+        return nullptr;
+    }
+    --currStorageIndex;
+    StorageArea& slot = loadingStorageList[static_cast<std::size_t>(currStorageIndex)];
+    Package* package = slot.packageRef;
+    slot.packageRef = nullptr;
+    return package;
+}
+
+engine::Vec3 LoadingArea::GetFinalPos() const {
+    return packageParent != nullptr ? packageParent->position() : node().position();
+}
+
+engine::Routine LoadingArea::SpawnSuperWorkers() {
+    // The boost may end before everyone has come; whoever runs this routine, it stops then.
+    const int shift = m_superWorkerShift;
+    for (int i = 0; shift == m_superWorkerShift; ++i) {
+        const GameplayManager* manager = GameplayManager::instance();
+        if (manager == nullptr || i >= manager->gameData.SuperWorker_Count) {
+            break;
+        }
+        GameObjectPool* pool = SuperWorkerPoolOf(manager);
+        if (pool == nullptr) {
+            engine::log::Error("loading bay {}: no super-worker pool; the boost brings no one",
+                               node().PathName());
+            break;
+        }
+        if (LoadingWorker* worker = AddWorker(pool->GetInstance(node().position()))) {
+            superWorkerList.push_back(worker);
+        }
+        co_await engine::Seconds{kSuperWorkerInterval};
+    }
+}
+
+void LoadingArea::OnExpeditLoading() {
+    StartRoutine(SpawnSuperWorkers());
+}
+
+void LoadingArea::EndExpeditLoading() {
+    ++m_superWorkerShift;
+    for (LoadingWorker* worker : superWorkerList) {
+        worker->Release();
+    }
+    superWorkerList.clear();
+}
+
+}  // namespace game

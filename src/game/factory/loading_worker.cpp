@@ -1,0 +1,273 @@
+#include "game/factory/loading_worker.h"
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
+#include "game/core/gameplay_manager.h"
+#include "game/factory/conveyor_stop_pos.h"
+#include "game/factory/factory_base.h"
+#include "game/factory/factory_conveyor.h"
+#include "game/factory/game_object_pool.h"
+#include "game/factory/loading_area.h"
+#include "game/factory/package.h"
+
+namespace game {
+
+namespace {
+
+// Room for the carried packages of the usual capacity levels; a larger capacity grows it once.
+constexpr std::size_t kCarryReserve = 16;
+
+}  // namespace
+
+void LoadingWorker::Reflect(engine::FieldVisitor& v) {
+    v.Field("isSuperWorker", isSuperWorker);
+    v.Ref("packagePos", packagePos);
+}
+
+void LoadingWorker::Awake() {
+    thisTrans = &node();
+    if (packagePos == nullptr) {
+        packagePos = &node();
+    }
+    thisPackageList.reserve(kCarryReserve);
+}
+
+void LoadingWorker::OnMessage(std::string_view message) {
+    if (message == GameObjectPool::kCreateMessage) {
+        m_pool = GameObjectPool::NotifyingPool();
+    }
+}
+
+LoadingArea* LoadingWorker::Bay() const {
+    return thisBase != nullptr ? thisBase->GetLoadingArea() : nullptr;
+}
+
+void LoadingWorker::SetSpeed(float currSpeedLevel) {
+    workerSpeed = currSpeedLevel;
+    minCloseDist = workerSpeed * kArriveSpeedFactor + kArriveMargin;
+}
+
+void LoadingWorker::SpeedFromBay() {
+    if (const LoadingArea* bay = Bay()) {
+        SetSpeed(bay->workerSpeed);
+    }
+}
+
+int LoadingWorker::RouteLength() const {
+    return moveRoute != nullptr ? static_cast<int>(moveRoute->size()) : 0;
+}
+
+void LoadingWorker::Initialise(FactoryBase* _thisBase) {
+    isActive = true;
+    thisBase = _thisBase;
+    SpeedFromBay();
+    OnReset();
+}
+
+void LoadingWorker::OnReset() {
+    thisState = WorkerState::ToConveyor;
+    SpeedFromBay();
+    thisPackageList.clear();
+    routeIndex = 0;
+    // A factory without a conveyor in use has nothing to offer yet: the worker waits where it
+    // stands and asks again at every fixed step.
+    FactoryConveyor* conveyor = nullptr;
+    if (thisBase != nullptr && !thisBase->activeConveyorList.empty()) {
+        conveyor = thisBase->GetActiveConveyorBelt();
+    }
+    ConveyorStopPos* stop = conveyor != nullptr ? conveyor->nextStopPos : nullptr;
+    if (stop == nullptr) {
+        if (conveyor != nullptr && !m_waitingForConveyor) {
+            engine::log::Warn("worker {}: conveyor {} has no stop position; it waits", node().name(),
+                              conveyor->node().PathName());
+        }
+        m_waitingForConveyor = true;
+        targetConveyor = nullptr;
+        thisConvPos = nullptr;
+        moveRoute = nullptr;
+        isMoving = false;
+        return;
+    }
+    m_waitingForConveyor = false;
+    targetConveyor = conveyor;
+    isMoving = true;
+    moveRoute = &conveyor->workerRoute;
+    thisConvPos = stop;
+    thisConvPos->isOccupied = true;
+    targetMovePos = thisConvPos->StandPosition();
+    FaceTarget();
+}
+
+void LoadingWorker::Update() {
+    CheckForTap();
+}
+
+void LoadingWorker::FixedUpdate() {
+    if (!isActive || thisBase == nullptr) {
+        return;
+    }
+    if (m_waitingForConveyor) {
+        OnReset();
+        return;
+    }
+    if (isMoving) {
+        CheckForTap();
+        Walk();
+    } else if (thisState == WorkerState::ToLoadingArea) {
+        WaitAtConveyor();
+    }
+}
+
+void LoadingWorker::Walk() {
+    engine::Vec3 position = thisTrans->position();
+    const engine::Vec3 toTarget = targetMovePos - position;
+    const float distance = glm::length(toTarget);
+    // Standing on the target (a pause, or a stopped worker) there is no direction to walk in.
+    if (distance > 0.f) {
+        position += (toTarget / distance) * time().fixedDeltaTime() * workerSpeed;
+        thisTrans->SetPosition(position);
+    }
+    if (glm::length(targetMovePos - position) < minCloseDist) {
+        Arrive();
+    }
+}
+
+void LoadingWorker::Arrive() {
+    thisTrans->SetPosition(targetMovePos);
+    ++routeIndex;
+    if (routeIndex < RouteLength()) {
+        return;  // held on the target for this fixed step
+    }
+    SpeedFromBay();  // a tap speed-up ends with the leg
+    switch (thisState) {
+        case WorkerState::ToConveyor:
+            thisState = WorkerState::ToLoadingArea;
+            thisTrans->SetLocalRotation(engine::Quat(1.f, 0.f, 0.f, 0.f));
+            isMoving = false;
+            break;
+        case WorkerState::ToLoadingArea:
+            thisState = WorkerState::ToFinalPos;
+            if (const LoadingArea* bay = Bay()) {
+                targetMovePos = bay->GetFinalPos();
+            }
+            FaceTarget();
+            break;
+        case WorkerState::ToFinalPos:
+            StoreLoad();
+            OnReset();
+            break;
+    }
+}
+
+void LoadingWorker::WaitAtConveyor() {
+    if (targetConveyor == nullptr || !targetConveyor->isPackageReady) {
+        return;
+    }
+    const int capacity = thisBase->currWorkerCapacityUpgrade;
+    if (capacity > 0 && thisPackageList.capacity() < static_cast<std::size_t>(capacity)) {
+        thisPackageList.reserve(static_cast<std::size_t>(capacity));
+    }
+    int k = 0;
+    for (int i = 0; i < capacity; ++i) {
+        Package* package = targetConveyor->PickUpPackage(this);
+        if (package == nullptr) {
+            continue;
+        }
+        isMoving = true;
+        thisPackageList.push_back(package);
+        package->isMoving = false;
+        package->node().SetParent(packagePos, true);
+        package->node().SetLocalPosition(engine::Vec3(0.f, kStackStep * static_cast<float>(k), 0.f));
+        package->node().SetLocalRotation(engine::Quat(1.f, 0.f, 0.f, 0.f));
+        ++k;
+    }
+    if (!thisPackageList.empty()) {
+        targetConveyor->isPackageReady = false;
+        targetConveyor->UpdatePackagePos();
+    }
+    if (!isMoving) {
+        return;
+    }
+    if (thisConvPos != nullptr) {
+        thisConvPos->isOccupied = false;
+        thisConvPos = nullptr;
+    }
+    LoadingArea* bay = Bay();
+    moveRoute = bay != nullptr ? &bay->loadingRoute : nullptr;
+    routeIndex = 0;
+    // A bay without a route sends the worker straight on towards its drop point.
+    if (moveRoute != nullptr && !moveRoute->empty() && moveRoute->front() != nullptr) {
+        targetMovePos = moveRoute->front()->position();
+    } else if (bay != nullptr) {
+        targetMovePos = bay->GetFinalPos();
+    }
+    FaceTarget();
+}
+
+void LoadingWorker::StoreLoad() {
+    LoadingArea* bay = Bay();
+    for (Package* package : thisPackageList) {
+        if (bay != nullptr) {
+            bay->PlacePackageOnLoadingArea(package);
+        } else {
+            package->Release();
+        }
+    }
+    thisPackageList.clear();
+}
+
+void LoadingWorker::CheckForTap() {
+    if (!isActive || !isMoving || touchingObject != &node()) {
+        return;
+    }
+    const float tapSpeed = GameplayManager::WorkerMaxSpeed;
+    if (workerSpeed == tapSpeed || !GameplayManager::IsActiveFactory(thisBase)) {
+        return;
+    }
+    GameplayManager::OnButtonClick();
+    SetSpeed(tapSpeed);
+}
+
+void LoadingWorker::OnStopWorkerTutorial() {
+    workerSpeed = 0.f;
+    minCloseDist = kArriveMargin;
+}
+
+void LoadingWorker::FaceTarget() {
+    const engine::Vec3 position = thisTrans->position();
+    const float dx = targetMovePos.x - position.x;
+    const float dz = targetMovePos.z - position.z;
+    if (dx == 0.f && dz == 0.f) {
+        return;
+    }
+    const float yaw = glm::degrees(std::atan2(dx, dz));
+    thisTrans->SetEulerAngles(engine::Vec3(0.f, yaw, 0.f));
+}
+
+void LoadingWorker::Release() {
+    isActive = false;
+    isMoving = false;
+    m_waitingForConveyor = false;
+    if (thisConvPos != nullptr) {
+        thisConvPos->isOccupied = false;
+        thisConvPos = nullptr;
+    }
+    // What it carries is lost.
+    for (Package* package : thisPackageList) {
+        package->Release();
+    }
+    thisPackageList.clear();
+    targetConveyor = nullptr;
+    if (m_pool == nullptr) {
+        node().SetActive(false);  // not from a pool: it simply leaves
+        return;
+    }
+    node().SetParent(&m_pool->node(), true);
+    m_pool->ReleaseInstance(&node());
+}
+
+}  // namespace game
