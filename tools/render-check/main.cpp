@@ -29,6 +29,7 @@
 
 #include "engine/assets/asset_store.h"
 #include "engine/backend/sdl/screenshot.h"
+#include "engine/backend/sdl/sdl_app_facilities.h"
 #include "engine/backend/sdl/sdl_runner.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -42,6 +43,7 @@
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
+#include "services/settings/settings.h"
 
 // Every C++ heap allocation of the program (alloc_counter.cpp).
 std::uint64_t HeapAllocationCount();
@@ -241,7 +243,8 @@ const char* kCheckMaterials = R"({"materials": {
   "flat_yellow": {"color": [1.0, 0.85, 0.1], "unlit": true},
   "flat_cyan": {"color": [0.0, 1.0, 1.0], "unlit": true},
   "belt": {"color": [0.8, 0.8, 0.8], "texture": "builtin:belt_stripes", "textureScale": [1, 1]},
-  "spark": {"color": [1, 1, 1, 1]}
+  "spark": {"color": [1, 1, 1, 1]},
+  "glass": {"color": [1, 1, 1, 0.5], "transparent": true, "unlit": true}
 }})";
 
 struct CheckScene {
@@ -272,6 +275,8 @@ CheckScene BuildCheckScene(engine::World& world, engine::MaterialLibrary& materi
     s.ownColourBox = Solid(world, "Own colour box", "box", "gray", {3, 0.75f, -4}, {1.5f, 1.5f, 1.5f});
     s.ownColourBox->GetComponent<engine::MeshRenderer>()->material().color = Color{0.9f, 0.1f, 0.9f, 1.f};
     s.yellowBox = Solid(world, "Yellow box", "box", "flat_yellow", {0, 1, 4}, {2, 2, 2});
+    // A pane of half-transparent white in front of the yellow box.
+    Solid(world, "Glass", "box", "glass", {0, 1.2f, 2.6f}, {1.6f, 0.5f, 0.1f});
     s.hiddenByLayer = Solid(world, "Layer 5 box", "box", "flat_cyan", {-6, 1, 4}, {2, 2, 2});
     s.hiddenByLayer->SetLayer(5);
     Solid(world, "Far box", "box", "flat_cyan", {500, 0, 0}, {1, 1, 1});
@@ -362,6 +367,11 @@ void RunChecks(const CheckScene& s, const Picture& pic, const engine::RenderStat
     checks.Expect(Near(yellow, 255, 217, 26, 4), "unlit material drawn in its exact colour",
                   Describe(yellow));
 
+    const Rgb glass = pic.Around(ScreenOf(cam, {0, 1.2f, 2.55f}));
+    // Half white over the unlit yellow (255, 217, 26): about (255, 236, 140).
+    checks.Expect(Near(glass, 255, 236, 140, 12), "a blended material lets what is behind show through",
+                  Describe(glass));
+
     const Rgb layerSpot = pic.Around(ScreenOf(cam, {-6, 1, 3}));
     checks.Expect(!(layerSpot.r < 40 && layerSpot.g > 200 && layerSpot.b > 200),
                   "a renderer outside the camera's culling mask is not drawn", Describe(layerSpot));
@@ -387,7 +397,7 @@ void RunChecks(const CheckScene& s, const Picture& pic, const engine::RenderStat
     checks.Expect(stats.drawCalls == expectedDraws,
                   "one draw call per mesh and material look (+ particles, + UI runs)",
                   std::to_string(stats.drawCalls) + " calls, expected " + std::to_string(expectedDraws));
-    checks.Expect(stats.instances == 7, "every visible renderer drawn once",
+    checks.Expect(stats.instances == 8, "every visible renderer drawn once",
                   std::to_string(stats.instances) + " instances");
 
     // The user interface: half-dark panel over the ground, white text on it, a three-quarter dial.
@@ -527,7 +537,13 @@ int RunTool(int argc, char** argv) {
     // The picture is read on frame `shotFrame`; then a press, a finger, the wheel, the back key and
     // typed text arrive as SDL events, and a release a frame later.
     const int shotFrame = frames > 0 ? frames : 3;
-    const int total = shotFrame + 3;
+    // Then the game asks to quit the way the settings screen does; the loop must end by itself
+    // within a frame or two, long before `total`.
+    const int quitFrame = shotFrame + 3;
+    const int total = quitFrame + 30;
+    services::Settings settings;
+    settings.LoadFile(assets.root() / "config" / "settings.json");
+    engine::SdlAppFacilities facilities(settings);
     int frame = 0;
     const engine::Letterbox& box0 = runner.platform().letterbox();
     // Window points (the drawable has as many pixels as the window has points here, checked below).
@@ -549,6 +565,8 @@ int RunTool(int argc, char** argv) {
         } else if (frame == shotFrame + 2) {
             PushPress(sdlWindow, false, pressX, pressY);
             PushFinger(sdlWindow, false, fingerX, fingerY);
+        } else if (frame == quitFrame) {
+            facilities.Quit();
         }
         if (frame != shotFrame) {
             return;
@@ -564,7 +582,7 @@ int RunTool(int argc, char** argv) {
         drawable.rgba = engine::ReadPixelsTopDown(0, 0, drawable.width, drawable.height);
         stats = runner.renderer().stats();
     });
-    runner.Run(0.0, static_cast<std::uint64_t>(total));
+    const std::uint64_t ran = runner.Run(0.0, static_cast<std::uint64_t>(total));
     if (picture.rgba.empty()) {
         std::fprintf(stderr, "render-check: the window closed before the picture was drawn\n");
         return 1;
@@ -575,9 +593,9 @@ int RunTool(int argc, char** argv) {
 
     Checks checks;
     // Expected batches: lit boxes (red, grey, own-colour), the cylinder, the ground plane, the
-    // unlit yellow box, the textured belt, one particle material; then the UI's runs of one
-    // texture: the panel (white), the label (its font atlas), the dial (white).
-    const std::uint64_t expected = 6 + 3;
+    // unlit yellow box, the textured belt, one particle material, the blended pane; then the UI's
+    // runs of one texture: the panel (white), the label (its font atlas), the dial (white).
+    const std::uint64_t expected = 7 + 3;
     RunChecks(scene, picture, stats, expected, checks);
     const engine::Letterbox fit = engine::Letterbox::Fit(drawable.width, drawable.height);
     checks.Expect(picture.width == fit.width && picture.height == fit.height &&
@@ -631,6 +649,9 @@ int RunTool(int argc, char** argv) {
     } else {
         checks.Expect(false, "input frames seen", std::to_string(probe->frames.size()));
     }
+    checks.Expect(runner.quitByWindow() && ran <= static_cast<std::uint64_t>(quitFrame + 1),
+                  "the game's quit ends the window loop like closing the window",
+                  std::to_string(ran) + " frames, quit asked on frame " + std::to_string(quitFrame));
     std::printf("%d passed, %d failed\n", checks.passed(), checks.failed());
     return checks.failed() == 0 ? 0 : 1;
 }
