@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/scene/component_registry.h"
+#include "engine/scene/engine_components.h"
 #include "game/core/gameplay_manager.h"
 #include "game/core/loading_screen.h"
 #include "game/core/local_data_manager.h"
@@ -9,9 +10,16 @@
 #include "game/core/number_handler_component.h"
 #include "game/core/preloader_screen.h"
 #include "game/core/r_config_manager.h"
+#include "game/core/upgrade_cost.h"
 #include "game/distribution/audio_manager.h"
 #include "game/factory/conveyor_stop_pos.h"
+#include "game/factory/factory_candy.h"
+#include "game/factory/factory_cheese.h"
+#include "game/factory/factory_cola.h"
 #include "game/factory/factory_conveyor.h"
+#include "game/factory/factory_mobile.h"
+#include "game/factory/factory_teddy.h"
+#include "game/factory/factory_watch.h"
 #include "game/factory/game_object_pool.h"
 #include "game/factory/human_pool.h"
 #include "game/factory/human_worker.h"
@@ -37,6 +45,8 @@
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
+    // The game's scene files use the engine's components too.
+    engine::RegisterEngineComponents(registry);
     registry.Add<RConfigManager>("RConfigManager");
     registry.Add<LocalDataManager>("LocalDataManager");
     registry.Add<PreloaderScreen>("PreloaderScreen");
@@ -69,6 +79,13 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<FactoryConveyor>("FactoryConveyor");
     registry.Add<ConveyorStopPos>("ConveyorStopPos");
     registry.Add<Package>("Package");
+    registry.Add<UpgradeCost>("UpgradeCost");
+    registry.Add<FactoryCandy>("FactoryCandy");
+    registry.Add<FactoryWatch>("FactoryWatch");
+    registry.Add<FactoryMobile>("FactoryMobile");
+    registry.Add<FactoryTeddy>("FactoryTeddy");
+    registry.Add<FactoryCola>("FactoryCola");
+    registry.Add<FactoryCheese>("FactoryCheese");
 }
 
 }  // namespace game

@@ -4,12 +4,18 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/particles/particle_system.h"
 #include "game/core/game_services.h"
 #include "game/core/global_class.h"
 #include "game/core/loading_screen.h"
 #include "game/core/local_data_manager.h"
 #include "game/core/main_director.h"
 #include "game/core/player_data.h"
+#include "game/core/r_config_manager.h"
+#include "game/core/upgrade_cost.h"
+#include "game/factory/factory_base.h"
+#include "game/factory/game_object_pool.h"
+#include "game/factory/human_pool.h"
 #include "services/haptics/haptics.h"
 
 namespace game {
@@ -71,7 +77,8 @@ void Pulse(services::HapticPulse pulse) {
 
 void GameplayManager::Awake() {
     RegisterInstance(this);
-    // The factories join `factories` from the children, in hierarchy order, once they exist.
+    factories.clear();
+    node().GetComponentsInChildren<FactoryBase>(factories, true);
 }
 
 void GameplayManager::OnDestroy() {
@@ -80,6 +87,17 @@ void GameplayManager::OnDestroy() {
 
 void GameplayManager::Reflect(engine::FieldVisitor& v) {
     v.Field("creditSaveInterval", creditSaveInterval);
+    v.Ref("humanPool", humanPool);
+    v.Ref("packagePool", packagePool);
+    v.Ref("workerPool", workerPool);
+    v.Ref("superWorkerPool", superWorkerPool);
+    v.Ref("thiefPool", thiefPool);
+    v.Ref("thiefParticlePool", thiefParticlePool);
+    v.Ref("buildParticles", buildParticles);
+    v.Ref("celebrateParticles", celebrateParticles);
+    v.Ref("confettiParticles", confettiParticles);
+    v.Ref("processLineParticle", processLineParticle);
+    v.Ref("securityPool", securityPool);
     v.Ref("loadingScreen", loadingScreen);
 }
 
@@ -91,10 +109,24 @@ void GameplayManager::Initialise() {
     } else {
         engine::log::Error("GameplayManager: no LocalDataManager in the scene; no saved factories");
     }
-    // Every open factory starts from its saved levels at the rapid start rate.
+    // Every factory learns its index and its prices; every open one starts from its saved levels
+    // at the rapid start rate.
+    const RConfigManager* tuning = RConfigManager::instance();
+    for (std::size_t i = 0; i < factories.size(); ++i) {
+        factories[i]->factoryindex = static_cast<int>(i);
+        if (tuning != nullptr && factories[i]->thisUpgrades != nullptr &&
+            i < tuning->factorySmartData.size()) {
+            factories[i]->thisUpgrades->SetTuningData(tuning->factorySmartData[i],
+                                                      tuning->factoryUpgradeData[i]);
+        }
+    }
     const int open = std::min(factoryUnlocked, static_cast<int>(factories.size()));
     for (int i = 0; i < open; ++i) {
-        openFactorys.push_back(factories[static_cast<std::size_t>(i)]);
+        FactoryBase* factory = factories[static_cast<std::size_t>(i)];
+        if (save != nullptr) {
+            factory->InitFactory(i, save->GetPlayerData(), true);
+        }
+        openFactorys.push_back(factory);
     }
     SwitchFactory(factoryUnlocked - 1, true, false);
     PayOfflineEarnings();
@@ -159,10 +191,12 @@ bool GameplayManager::CheckForSufficientCredit(const BigInteger& _checkCredit) c
 }
 
 void GameplayManager::OnUpdateOutput() {
-    // The sum of the open factories' output per minute; the factories add theirs here once they
-    // exist, so for now the sum is zero.
-    const BigInteger output;
-    creditPerMin = output * BigInteger(boostProdValue);
+    BigInteger sum;
+    const int open = std::min(factoryUnlocked, static_cast<int>(factories.size()));
+    for (int i = 0; i < open; ++i) {
+        sum += factories[static_cast<std::size_t>(i)]->currOutput;
+    }
+    creditPerMin = sum * BigInteger(boostProdValue);
 }
 
 void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
@@ -175,6 +209,7 @@ void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
     }
     currFactoryIndex = index;
     currFactory = openFactorys[static_cast<std::size_t>(index)];
+    currFactory->CheckUpdateNotifications(true);
     if (switchCam) {
         MainDirector::RemoveUnUsedAssets();
     }
@@ -189,6 +224,7 @@ void GameplayManager::OnUnlockFactory(const BigInteger& factoryCost) {
         engine::log::Error("GameplayManager: factory {} is not in the scene; it cannot be bought", index);
         return;
     }
+    factories[static_cast<std::size_t>(index)]->UnlockFactoryEffect(index);
     openFactorys.push_back(factories[static_cast<std::size_t>(index)]);
     currFactory = nullptr;
     SwitchFactory(index, true, true);
@@ -214,6 +250,9 @@ void GameplayManager::DebugUnlockFactory(int id) {
             return;
         }
     }
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        factory->InitFactory(id, save->GetPlayerData(), false);
+    }
     openFactorys.push_back(factory);
     SwitchFactory(id, true, false);
     ++factoryUnlocked;
@@ -223,9 +262,23 @@ void GameplayManager::DebugUnlockFactory(int id) {
     }
 }
 
+void GameplayManager::OnUnlockEffectComplete(int factoryId) {
+    if (factoryId < 0 || factoryId >= static_cast<int>(factories.size())) {
+        return;
+    }
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        factories[static_cast<std::size_t>(factoryId)]->InitFactory(factoryId, save->GetPlayerData(), false);
+    }
+}
+
 void GameplayManager::CheckForUpdateNotif(bool isForced) {
     // The markers live on the factories: the current one and, while one is closed, the next.
-    (void)isForced;
+    if (currFactory != nullptr) {
+        currFactory->CheckUpdateNotifications(isForced);
+    }
+    if (factoryUnlocked < kFactoryCount && factoryUnlocked < static_cast<int>(factories.size())) {
+        factories[static_cast<std::size_t>(factoryUnlocked)]->CheckUpdateNotifications(isForced);
+    }
 }
 
 void GameplayManager::CalculateExpediteProducValues() {
@@ -247,7 +300,9 @@ void GameplayManager::CalculateExpediteProducValues() {
 }
 
 void GameplayManager::ResetFactorySpeed() {
-    // Each open factory leaves its rapid start here, once factories exist.
+    for (FactoryBase* factory : openFactorys) {
+        factory->ResetFactorySpeedAfterInitSpeed();
+    }
 }
 
 engine::Routine GameplayManager::SaveCreditsLoop() {

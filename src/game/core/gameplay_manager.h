@@ -11,9 +11,15 @@
 #include "game/core/game_data.h"
 #include "game/core/game_settings.h"
 
+namespace engine {
+class ParticleSystem;
+}
+
 namespace game {
 
 class FactoryBase;
+class GameObjectPool;
+class HumanPool;
 
 class GameplayManager : public engine::Component, public engine::Singleton<GameplayManager> {
   public:
@@ -37,8 +43,22 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     float expProductionProductInterval = 0.f;
     float expProductionPackageSpeed = 0.f;
 
-    // All six factories in factory order, and the open ones in opening order.
+    // Pools and shared effects (scene-set).
+    HumanPool* humanPool = nullptr;
+    GameObjectPool* packagePool = nullptr;
+    GameObjectPool* workerPool = nullptr;
+    GameObjectPool* superWorkerPool = nullptr;
+    GameObjectPool* thiefPool = nullptr;
+    GameObjectPool* thiefParticlePool = nullptr;
+    engine::ParticleSystem* buildParticles = nullptr;
+    engine::ParticleSystem* celebrateParticles = nullptr;
+    engine::ParticleSystem* confettiParticles = nullptr;
+    engine::ParticleSystem* processLineParticle = nullptr;
+
+    // All six factories in factory order (the factory components among this object's children),
+    // and the open ones in opening order.
     std::vector<FactoryBase*> factories;
+    GameObjectPool* securityPool = nullptr;
     GameSettings gameSettings;
     GameData gameData;
     // The loading screen's object (scene-set).
@@ -81,6 +101,8 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     void SwitchFactory(int index, bool switchCam, bool isSmooth);
     // Buys the next factory for `factoryCost`; with all six open it does nothing.
     void OnUnlockFactory(const BigInteger& factoryCost);
+    // The build animation of the factory `factoryId` has ended: it opens.
+    void OnUnlockEffectComplete(int factoryId);
     // Opens factory `id` (0..5) at once, free and without the build animation; ignored when it is
     // already open.
     void DebugUnlockFactory(int id);

@@ -160,7 +160,8 @@ class FactoryBase : public engine::Component {
     // Ends the start-up rapid fill.
     void ResetFactorySpeedAfterInitSpeed();
 
-    // Recomputes packageOutput and currOutput, then the game's credit per minute.
+    // Recomputes packageOutput and currOutput, then the game's credit per minute. During the
+    // start-up rapid fill the estimate uses the speed level's interval, not the fill's.
     virtual void UpdateOutput();
     virtual BigInteger GetCurrOutput() const { return currOutput; }
     virtual std::string GetCurrOutputString() const;
@@ -191,6 +192,9 @@ class FactoryBase : public engine::Component {
     bool distribNotifShown() const { return m_distribNotif; }
     bool factoryNotifShown() const { return m_factoryNotif; }
 
+    // True from a rapid-fill start until ResetFactorySpeedAfterInitSpeed.
+    bool isRapidFill() const { return m_rapidFill; }
+
   private:
     engine::Routine SpawnWorkers();
     engine::Routine UnlockEffectRoutine();
@@ -198,6 +202,7 @@ class FactoryBase : public engine::Component {
     bool m_productNotif = false;
     bool m_distribNotif = false;
     bool m_factoryNotif = false;
+    bool m_rapidFill = false;
 };
 
 }  // namespace game

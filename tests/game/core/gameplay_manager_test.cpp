@@ -16,6 +16,7 @@
 #include "game/core/loading_screen.h"
 #include "game/core/local_data_manager.h"
 #include "game/core/main_director.h"
+#include "game/factory/factory_base.h"
 #include "services/haptics/recording_haptics.h"
 #include "services/prefs/memory_preference_store.h"
 
@@ -66,9 +67,13 @@ class GameplayManagerTest : public ::testing::Test {
         game::GlobalClass::ResetToDefaults();
     }
 
-    // Stand-ins for factory objects: the manager only keeps and compares them.
+    // Bare factory objects (no site below them): the manager opens, switches and sums them.
     game::FactoryBase* Factory(int i) {
-        return reinterpret_cast<game::FactoryBase*>(&factoryStorage[static_cast<std::size_t>(i)]);
+        game::FactoryBase*& f = factoryObjects[static_cast<std::size_t>(i)];
+        if (f == nullptr) {
+            f = world->CreateNode("Factory" + std::to_string(i))->AddComponent<game::FactoryBase>();
+        }
+        return f;
     }
     void GiveSixFactories() {
         manager->factories.clear();
@@ -88,7 +93,7 @@ class GameplayManagerTest : public ::testing::Test {
 
     services::MemoryPreferenceStore prefs;
     services::RecordingHaptics haptics;
-    std::array<std::max_align_t, GameplayManager::kFactoryCount> factoryStorage{};
+    std::array<game::FactoryBase*, GameplayManager::kFactoryCount> factoryObjects{};
     std::unique_ptr<engine::World> world;
     std::unique_ptr<engine::HeadlessRunner> runner;
     game::LocalDataManager* save = nullptr;
