@@ -10,7 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/core/log.h"
-#include "headless_game.h"
+#include "game_session.h"
 #include "run_options.h"
 
 int main(int argc, char** argv) {
@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
                    "T:FILE.png, a screenshot at game time T (repeatable)");
     cli.add_option("--log-level", opt.logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));
+    cli.add_flag("--frame-stats", opt.frameStats,
+                 "in the window: report draw calls and frame-time percentiles at the end");
     cli.add_flag("--version", version, "print the version and quit");
     try {
         cli.parse(argc, argv);
@@ -61,8 +63,5 @@ int main(int argc, char** argv) {
         return app::kExitOk;
     }
     engine::log::SetLevel(opt.logLevel);
-    if (!opt.headless) {
-        engine::log::Warn("the window is not built yet; running headless");
-    }
-    return app::RunHeadless(opt, argv[0]);
+    return app::RunGame(opt, argv[0]);
 }

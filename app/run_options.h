@@ -18,6 +18,7 @@ struct RunOptions {
     std::vector<std::string> settingOverrides;
     std::vector<std::string> screenshots;
     std::string logLevel = "info";
+    bool frameStats = false;
 };
 
 // Exit codes of the program.

@@ -223,6 +223,15 @@ TEST_F(SceneFiles, LoadingAnotherSceneKeepsOnlyWhatSurvivesLoads) {
     EXPECT_FALSE(world.LoadSceneNow(5));
 }
 
+TEST_F(SceneFiles, PrefabsAreFoundBesideTheScenesToo) {
+    fs::create_directories(dir / "scenes" / "prefabs");
+    Write("scenes/prefabs/crate.json", R"({"root": {"name": "Crate"}})");
+    Node* crate = world.Instantiate("prefabs/crate.json", nullptr);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->name(), "Crate");
+    EXPECT_EQ(world.Instantiate("prefabs/none.json", nullptr), nullptr);
+}
+
 TEST(AssetStore, PathsCannotLeaveTheAssetsFolder) {
     engine::AssetStore store("/tmp/some-assets");
     EXPECT_TRUE(store.Resolve("../etc/passwd").empty());

@@ -491,7 +491,15 @@ Node* SceneLoader::BuildNode(const json& j, const std::string& pointer, Node* pa
             throw SceneError(ctxIn.file, Ptr(pointer, "prefab"), "expected a prefab file name");
         }
         const std::string prefabFile = pit->get<std::string>();
-        const json* prefab = m_world.assets() != nullptr ? m_world.assets()->LoadJson(prefabFile) : nullptr;
+        // Prefabs are named from the assets folder or from its scenes folder ("prefabs/x.json"
+        // finds scenes/prefabs/x.json).
+        const json* prefab = nullptr;
+        if (AssetStore* store = m_world.assets()) {
+            prefab = store->LoadJson(prefabFile);
+            if (prefab == nullptr) {
+                prefab = store->LoadJson("scenes/" + prefabFile);
+            }
+        }
         if (prefab == nullptr) {
             throw SceneError(ctxIn.file, Ptr(pointer, "prefab"),
                              "prefab file '" + prefabFile + "' not found");

@@ -30,7 +30,8 @@ class SceneError : public std::runtime_error {
 //          "overrides": [{"path": "Child/Grandchild", node properties,
 //                         "components": {"Type": {field: value}}}],
 //          "children": [extra children]}
-// A scene file: {"nodes": [nodes]}; a prefab file: {"root": node}.
+// A scene file: {"nodes": [nodes]}; a prefab file: {"root": node}, named from the assets folder or
+// from its scenes folder ("prefabs/x.json" finds scenes/prefabs/x.json).
 // References to other nodes are paths written relative to the root of the file they stand in
 // ("Model/Unit1", "#0/#2" by child indices, "." for that root itself, a leading "/" for the scene
 // root); components are referenced through their node's path.

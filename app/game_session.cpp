@@ -1,4 +1,4 @@
-#include "headless_game.h"
+#include "game_session.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,8 +17,12 @@
 #include "engine/backend/headless/headless_runner.h"
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/material_library.h"
 #include "engine/scene/component_registry.h"
+#include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
+#include "engine/tween/tweener.h"
 #include "game/core/gameplay_manager.h"
 #include "game/core/local_data_manager.h"
 #include "game/core/r_config_manager.h"
@@ -27,6 +31,7 @@
 #include "services/remote_config/config_address.h"
 #include "services/settings/settings.h"
 #include "tracked_remote_config.h"
+#include "window_runner.h"
 
 namespace app {
 
@@ -137,7 +142,7 @@ bool WriteReport(const std::string& target, const nlohmann::json& report) {
 
 }  // namespace
 
-int RunHeadless(const RunOptions& opt, const std::filesystem::path& executable) {
+int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
     const auto wallStart = Clock::now();
 
     engine::AssetStore assets(engine::AssetStore::LocateDefaultRoot(executable));
@@ -165,6 +170,7 @@ int RunHeadless(const RunOptions& opt, const std::filesystem::path& executable) 
     }
 
     engine::ComponentRegistry registry;
+    engine::RegisterEngineComponents(registry);
     game::RegisterGameComponents(registry);
 
     // The world owns the main-thread queue the services post to, so it outlives them.
@@ -180,26 +186,59 @@ int RunHeadless(const RunOptions& opt, const std::filesystem::path& executable) 
         AppServices services(settings, dataDir, world.mainQueue());
         services.Publish();
 
+        // The world's facilities: collisions and triggers, tweens, the materials of its renderers.
+        engine::PhysicsWorld physics(world);
+        engine::Tweener tweener(world);
+        std::unique_ptr<engine::MaterialLibrary> materials = MakeMaterialLibrary(world);
+
         if (!world.LoadSceneNow(0)) {
             return kExitFailure;
         }
-        engine::HeadlessRunner runner(world);
-        runner.SetScript(&script);
         NetworkWait networkWait(services.remoteConfig(), world.mainQueue(),
                                 settings.GetDouble(services::setting_keys::kRemoteConfigTimeoutSeconds));
-        const double frameLength = runner.frameLength();
-        runner.SetAfterFrame([&services, &networkWait, frameLength](engine::World&) {
-            services.AfterFrame(frameLength);
-            networkWait.AfterFrame();
-        });
-        frames = runner.RunFor(opt.simSeconds);
+        if (opt.headless) {
+            if (!opt.screenshots.empty()) {
+                engine::log::Warn("--screenshot-at needs the window; headless runs take no pictures");
+            }
+            engine::HeadlessRunner runner(world);
+            runner.SetScript(&script);
+            const double frameLength = runner.frameLength();
+            runner.SetAfterFrame([&services, &networkWait, frameLength](engine::World&) {
+                services.AfterFrame(frameLength);
+                networkWait.AfterFrame();
+            });
+            frames = runner.RunFor(opt.simSeconds);
+        } else {
+            WindowOptions window;
+            window.simSeconds = opt.simSeconds;
+            window.screenshots = opt.screenshots;
+            window.script = &script;
+            window.frameStats = opt.frameStats;
+            window.report = &report;
+            window.afterFrame = [&services, &frames](engine::World&, double realSeconds) {
+                services.AfterFrame(realSeconds);
+                ++frames;
+            };
+            window.onPause = [](bool paused) {
+                if (game::LocalDataManager* save = game::LocalDataManager::instance()) {
+                    save->OnApplicationPause(paused);
+                }
+            };
+            if (const int code = RunWindowed(world, window); code != kExitOk) {
+                return code;
+            }
+        }
 
         // The quit save point, then the figures, while the game and its services still exist.
         if (game::LocalDataManager* save = game::LocalDataManager::instance()) {
             save->OnApplicationQuit();
         }
         const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-        report = Report(world, frames, wall);
+        nlohmann::json figures = Report(world, frames, wall);
+        if (report.is_object()) {
+            figures.update(report);  // what the window added (frame_stats)
+        }
+        report = std::move(figures);
     }
     if (!opt.report.empty() && !WriteReport(opt.report, report)) {
         return kExitFailure;
