@@ -45,7 +45,8 @@
 #include "engine/ui/ui_text.h"
 #include "services/settings/settings.h"
 
-// Every C++ heap allocation of the program (alloc_counter.cpp).
+// Every C++ heap allocation of the program (alloc_counter.cpp), when it can be counted.
+bool HeapAllocationsCounted();
 std::uint64_t HeapAllocationCount();
 
 namespace {
@@ -526,8 +527,12 @@ int RunTool(int argc, char** argv) {
         j["instances_last_frame"] = runner.renderer().stats().instances;
         j["culled_last_frame"] = runner.renderer().stats().culled;
         const int halfFrames = total - total / 2;
-        j["heap_allocations_per_frame"] =
-            halfFrames > 0 ? static_cast<double>(allocationsAtEnd - allocationsAtHalf) / halfFrames : 0.0;
+        if (HeapAllocationsCounted() && halfFrames > 0) {
+            j["heap_allocations_per_frame"] =
+                static_cast<double>(allocationsAtEnd - allocationsAtHalf) / halfFrames;
+        } else {
+            j["heap_allocations_per_frame"] = nullptr;
+        }
         std::printf("%s\n", nlohmann::json{{"frame_stats", j}}.dump().c_str());
         return saved || out.empty() ? 0 : 1;
     }
