@@ -18,36 +18,6 @@ namespace game {
 namespace {
 // A machine phase starts again from 0 past this value, so that it keeps its precision.
 constexpr float kPhaseWrap = 100000.f;
-
-// The game manager's package pool and shared effects. The manager's scene references to them are
-// not declared yet; these read them as soon as they are, and give none until then.
-GameObjectPool* PackagePoolOf(const GameplayManager* manager) {
-    return [](const auto* m) -> GameObjectPool* {
-        if constexpr (requires { m->packagePool; }) {
-            return m != nullptr ? m->packagePool : nullptr;
-        } else {
-            return nullptr;
-        }
-    }(manager);
-}
-engine::ParticleSystem* LineDustOf(const GameplayManager* manager) {
-    return [](const auto* m) -> engine::ParticleSystem* {
-        if constexpr (requires { m->processLineParticle; }) {
-            return m != nullptr ? m->processLineParticle : nullptr;
-        } else {
-            return nullptr;
-        }
-    }(manager);
-}
-engine::ParticleSystem* BuildBurstsOf(const GameplayManager* manager) {
-    return [](const auto* m) -> engine::ParticleSystem* {
-        if constexpr (requires { m->buildParticles; }) {
-            return m != nullptr ? m->buildParticles : nullptr;
-        } else {
-            return nullptr;
-        }
-    }(manager);
-}
 }  // namespace
 
 void ProcessLine::Reflect(engine::FieldVisitor& v) {
@@ -111,11 +81,11 @@ engine::Routine ProcessLine::ShowEffect() {
     // The effects are the game manager's shared particle systems, played where the line stands.
     GameplayManager* manager = GameplayManager::instance();
     const engine::Vec3 at = node().position();
-    if (engine::ParticleSystem* dust = LineDustOf(manager)) {
-        dust->node().SetPosition(at);
-        dust->Play();
+    if (manager != nullptr && manager->processLineParticle != nullptr) {
+        manager->processLineParticle->node().SetPosition(at);
+        manager->processLineParticle->Play();
     }
-    engine::ParticleSystem* build = BuildBurstsOf(manager);
+    engine::ParticleSystem* build = manager != nullptr ? manager->buildParticles : nullptr;
     for (int burst = 0; burst < kBuildBursts; ++burst) {
         engine::Random& random = world().random();
         const float dx = static_cast<float>(random.Range(-10, 10));
@@ -155,7 +125,7 @@ void ProcessLine::Produce() {
     currProductTimer = thisBase->isExpeditProductionActive && manager != nullptr
                            ? manager->expProductionProductInterval
                            : thisBase->currProductInterval;
-    GameObjectPool* pool = PackagePoolOf(manager);
+    GameObjectPool* pool = manager != nullptr ? manager->packagePool : nullptr;
     engine::Node* copy = pool != nullptr ? pool->GetInstance(engine::Vec3(0.f)) : nullptr;
     Package* package = copy != nullptr ? copy->GetComponent<Package>() : nullptr;
     if (package == nullptr) {

@@ -71,16 +71,9 @@ class LineWorld {
         manager->expProductionPackageSpeed = 9.f;
         buildParticles = world.CreateNode("BuildParticles")->AddComponent<engine::ParticleSystem>();
         lineDust = world.CreateNode("LineDust")->AddComponent<engine::ParticleSystem>();
-        // The manager's scene references to the package pool and the shared effects, once it
-        // declares them.
-        [this](auto& m) {
-            if constexpr (requires { m.packagePool; }) {
-                m.packagePool = pool;
-                m.buildParticles = buildParticles;
-                m.processLineParticle = lineDust;
-                managerHasPools = true;
-            }
-        }(*manager);
+        manager->packagePool = pool;
+        manager->buildParticles = buildParticles;
+        manager->processLineParticle = lineDust;
 
         factoryNode = world.CreateNode("Factory");
         factory = factoryNode->AddComponent<CountingFactory>();
@@ -161,8 +154,6 @@ class LineWorld {
     game::GameplayManager* manager = nullptr;
     engine::ParticleSystem* buildParticles = nullptr;
     engine::ParticleSystem* lineDust = nullptr;
-    // Whether the game manager hands the package pool and the effects to the lines.
-    bool managerHasPools = false;
     engine::Node* factoryNode = nullptr;
     CountingFactory* factory = nullptr;
 

@@ -19,10 +19,6 @@
 
 namespace {
 
-// Production needs the game manager's package pool; until the manager hands it out, the tests of
-// production are skipped (and say so).
-constexpr const char* kNoPool = "the game manager does not hand out its package pool yet";
-
 using game::ProcessLine;
 using linetest::LineWorld;
 
@@ -42,9 +38,6 @@ std::vector<int> ProductionFrames(LineWorld& w, int frames) {
 
 TEST(ProcessLineProduction, MakesOnePackageEveryIntervalOntoItsConveyor) {
     LineWorld w;
-    if (!w.managerHasPools) {
-        GTEST_SKIP() << kNoPool;
-    }
     w.factory->currProductInterval = 0.52f;  // 31 frames leave 0.003 s, the 32nd runs out
     auto* conveyor = w.AddConveyor();
     ProcessLine* line = w.AddLine(conveyor);
@@ -62,9 +55,6 @@ TEST(ProcessLineProduction, MakesOnePackageEveryIntervalOntoItsConveyor) {
 
 TEST(ProcessLineProduction, AnUnbuiltLineIsHiddenAndMakesNothing) {
     LineWorld w;
-    if (!w.managerHasPools) {
-        GTEST_SKIP() << kNoPool;
-    }
     auto* conveyor = w.AddConveyor();
     ProcessLine* line = w.AddLine(conveyor, "candy", 7.f, /*build=*/false);
     ASSERT_NE(line->renderObj, nullptr);
@@ -96,9 +86,6 @@ class ProcessLineQueue : public ::testing::TestWithParam<QueueCase> {};
 TEST_P(ProcessLineQueue, StopsAtTheLimitOfPackagesOnTheBelt) {
     const QueueCase c = GetParam();
     LineWorld w(20);
-    if (!w.managerHasPools) {
-        GTEST_SKIP() << kNoPool;
-    }
     w.factory->currProductInterval = 0.2f;
     auto* conveyor = w.AddConveyor();
     ProcessLine* a = w.AddLine(conveyor, "candy", 7.f);
@@ -118,9 +105,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, ProcessLineQueue,
 
 TEST(ProcessLineProduction, AFullBeltMakesInTheFirstFrameAPackageIsTaken) {
     LineWorld w;
-    if (!w.managerHasPools) {
-        GTEST_SKIP() << kNoPool;
-    }
     w.factory->currProductInterval = 0.2f;
     w.factory->currPackageSpeed = 8.f;
     auto* conveyor = w.AddConveyor();
@@ -144,9 +128,6 @@ TEST(ProcessLineProduction, AFullBeltMakesInTheFirstFrameAPackageIsTaken) {
 
 TEST(ProcessLineProduction, ExpeditedProductionShortensTheNextIntervalNotTheRunningOne) {
     LineWorld w;
-    if (!w.managerHasPools) {
-        GTEST_SKIP() << kNoPool;
-    }
     w.factory->currProductInterval = 0.52f;
     w.manager->expProductionProductInterval = 0.26f;  // 16 frames
     auto* conveyor = w.AddConveyor();
@@ -161,9 +142,6 @@ TEST(ProcessLineProduction, ExpeditedProductionShortensTheNextIntervalNotTheRunn
 
 TEST(ProcessLineProduction, TheTimerSetDuringTheRapidFillRunsOutFirst) {
     LineWorld w;
-    if (!w.managerHasPools) {
-        GTEST_SKIP() << kNoPool;
-    }
     w.factory->currProductInterval = 0.52f;  // the start-up fill's rate
     auto* conveyor = w.AddConveyor();
     w.AddLine(conveyor);
@@ -315,9 +293,6 @@ TEST(ProcessLineBoost, TheMeterFollowsTheLineOnScreenWhileItsBeltIsVisible) {
 
 TEST(ProcessLineBuild, ABoughtLineDropsInBurstsSixTimesAndThenProduces) {
     LineWorld w;
-    if (!w.managerHasPools) {
-        GTEST_SKIP() << kNoPool;
-    }
     w.factoryNode->SetPosition({0.f, 0.f, 80.f});
     w.factory->currProductInterval = 0.2f;
     auto* conveyor = w.AddConveyor();
