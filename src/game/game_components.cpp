@@ -12,6 +12,12 @@
 #include "game/core/r_config_manager.h"
 #include "game/core/upgrade_cost.h"
 #include "game/distribution/audio_manager.h"
+#include "game/distribution/truck.h"
+#include "game/distribution/truck_check_trigger.h"
+#include "game/distribution/truck_pool.h"
+#include "game/distribution/truck_render.h"
+#include "game/distribution/truck_route.h"
+#include "game/distribution/waypoint.h"
 #include "game/factory/conveyor_stop_pos.h"
 #include "game/factory/factory_candy.h"
 #include "game/factory/factory_cheese.h"
@@ -86,6 +92,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<FactoryTeddy>("FactoryTeddy");
     registry.Add<FactoryCola>("FactoryCola");
     registry.Add<FactoryCheese>("FactoryCheese");
+    registry.Add<Waypoint>("Waypoint");
+    registry.Add<TruckRoute>("TruckRoute");
+    registry.Add<TruckCheckTrigger>("TruckCheckTrigger");
+    registry.Add<TruckPool>("TruckPool");
+    registry.Add<Truck>("Truck");
+    registry.Add<TruckRender>("TruckRender");
 }
 
 }  // namespace game

@@ -1,0 +1,192 @@
+#include "game/distribution/truck_route.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
+#include "game/core/game_data.h"
+#include "game/core/gameplay_manager.h"
+#include "game/distribution/truck.h"
+#include "game/distribution/truck_check_trigger.h"
+#include "game/distribution/truck_pool.h"
+#include "game/distribution/waypoint.h"
+#include "game/factory/factory_base.h"
+
+namespace game {
+
+namespace {
+
+// Counts a routine as running for as long as its frame lives, however it ends.
+class RoutineCount {
+  public:
+    explicit RoutineCount(int& count) : m_count(count) { ++m_count; }
+    ~RoutineCount() { --m_count; }
+    RoutineCount(const RoutineCount&) = delete;
+    RoutineCount& operator=(const RoutineCount&) = delete;
+
+  private:
+    int& m_count;
+};
+
+// The game manager's truck pool owner, when the manager has one.
+template <typename Manager>
+TruckPool* ManagerTruckPool(Manager* manager) {
+    if constexpr (requires { manager->truckPool; }) {
+        return manager != nullptr ? manager->truckPool : nullptr;
+    } else {
+        return nullptr;
+    }
+}
+
+const GameData& Tuning() {
+    static const GameData kDefaults;
+    const GameplayManager* manager = GameplayManager::instance();
+    return manager != nullptr ? manager->gameData : kDefaults;
+}
+
+}  // namespace
+
+void TruckRoute::Awake() {
+    // Room for every truck a road holds, campaign included, so entering never allocates.
+    currTrucks.reserve(32);
+}
+
+void TruckRoute::Reflect(engine::FieldVisitor& v) {
+    v.Ref("startWaypoint", startWaypoint);
+    v.Ref("stopWaypoint", stopWaypoint);
+    v.Ref("vipTruckDeviateWP", vipTruckDeviateWP);
+    v.Ref("vipTruckWaitWP", vipTruckWaitWP);
+    v.Ref("rhsTrigger", rhsTrigger);
+}
+
+void TruckRoute::InitTruckRoute() {
+    thisBase = node().GetComponentInParent<FactoryBase>();
+    if (thisBase == nullptr) {
+        engine::log::Error("TruckRoute {} has no factory above it; its trucks cannot load",
+                           node().PathName());
+    }
+    if (startWaypoint == nullptr) {
+        engine::log::Error("TruckRoute {} has no start waypoint; no truck can enter", node().PathName());
+    }
+    const GameData& data = Tuning();
+    const int level = thisBase != nullptr ? thisBase->currTruckLoadUpgradeIndex : 1;
+    const float f = data.TruckLoad_FeatureImpact;
+    float t = static_cast<float>(data.TruckLoad_StartVal);
+    currTruckLoadTime = prevTruckLoadTime = t;
+    for (int i = 1; i < level; ++i) {
+        t = t - t * f;
+        currTruckLoadTime = prevTruckLoadTime = t;
+    }
+    truckLoadSpeed = time().fixedDeltaTime() * (1.f / currTruckLoadTime);
+    CheckSpawnTruck();
+}
+
+void TruckRoute::CheckSpawnTruck() {
+    StartRoutine(SpawnTruckCoroutine());
+}
+
+void TruckRoute::OnTruckLoadUpgrade() {
+    const float f = Tuning().TruckLoad_FeatureImpact;
+    const float t = prevTruckLoadTime - prevTruckLoadTime * f;
+    currTruckLoadTime = prevTruckLoadTime = t;
+    // Set whether or not expedite loading runs; its end sets the normal rate again.
+    truckLoadSpeed = time().fixedDeltaTime() * (1.f / t);
+}
+
+void TruckRoute::SetActualSpeed() {
+    truckLoadSpeed = time().fixedDeltaTime() / currTruckLoadTime;
+}
+
+void TruckRoute::SpawnVIPTruck() {
+    isVipTruckSpawned = true;
+}
+
+void TruckRoute::SetAdvertisingCampaign(bool status) {
+    adCampaignTrucks = status ? kAdCampaignTrucks : 0;
+}
+
+void TruckRoute::SetExpeditLoading(bool status) {
+    if (status) {
+        truckLoadSpeed = time().fixedDeltaTime();
+    } else {
+        SetActualSpeed();
+    }
+}
+
+void TruckRoute::RestrictNormalTrucksForVIP() {
+    isVipResricted = true;
+}
+
+void TruckRoute::OnTruckExit(Truck* exitTruck) {
+    if (exitTruck != nullptr && exitTruck->isVipTruck) {
+        isVipResricted = false;
+    }
+    const auto it = std::find(currTrucks.begin(), currTrucks.end(), exitTruck);
+    if (it != currTrucks.end()) {
+        currTrucks.erase(it);
+    }
+    CheckSpawnTruck();
+}
+
+bool TruckRoute::HasRoomOnRoad() const {
+    return static_cast<int>(currTrucks.size()) < maxTrucks + adCampaignTrucks;
+}
+
+bool TruckRoute::IsEntryFree() const {
+    return rhsTrigger == nullptr || !rhsTrigger->isInTrigger;
+}
+
+engine::Routine TruckRoute::SpawnTruckCoroutine() {
+    const RoutineCount running(m_spawnRoutines);
+    for (;;) {
+        if (!HasRoomOnRoad()) {
+            co_await engine::NextFrame{};
+            co_return;
+        }
+        co_await engine::Seconds{kSpawnWait};
+        // Another routine may have filled the road during the wait.
+        if (HasRoomOnRoad() && IsEntryFree() && !isVipResricted) {
+            EnterTruck();
+        }
+    }
+}
+
+TruckPool* TruckRoute::Pool() {
+    if (m_truckPool == nullptr) {
+        m_truckPool = ManagerTruckPool(GameplayManager::instance());
+    }
+    if (m_truckPool == nullptr) {
+        // The scene's one truck pool owner.
+        m_truckPool = world().FindComponent<TruckPool>(true);
+        if (m_truckPool == nullptr && !m_noPoolLogged) {
+            engine::log::Error("TruckRoute {}: the scene has no TruckPool; no truck can enter",
+                               node().PathName());
+            m_noPoolLogged = true;
+        }
+    }
+    return m_truckPool;
+}
+
+void TruckRoute::EnterTruck() {
+    TruckPool* pool = Pool();
+    // Without a factory a truck would have nothing to load and no one to pay for.
+    if (pool == nullptr || startWaypoint == nullptr || thisBase == nullptr) {
+        return;
+    }
+    engine::Node* truckNode = nullptr;
+    if (isVipTruckSpawned) {
+        // A missing VIP pool drops the request rather than holding every normal truck back.
+        isVipTruckSpawned = false;
+        truckNode = pool->GetVipTruck();
+    } else {
+        truckNode = pool->GetObject(thisBase->currTruckCapacityUpgrade);
+    }
+    if (truckNode == nullptr) {
+        return;
+    }
+    Truck* truck = truckNode->GetComponent<Truck>();
+    truck->InitTruck(startWaypoint, this, thisBase);
+    currTrucks.push_back(truck);
+}
+
+}  // namespace game
