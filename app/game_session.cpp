@@ -23,6 +23,7 @@
 #include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tweener.h"
+#include "engine/ui/ui_event_system.h"
 #include "game/core/gameplay_manager.h"
 #include "game/core/local_data_manager.h"
 #include "game/core/r_config_manager.h"
@@ -189,6 +190,8 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
         // The world's facilities: collisions and triggers, tweens, the materials of its renderers.
         engine::PhysicsWorld physics(world);
         engine::Tweener tweener(world);
+        engine::UiEventSystem ui(world);
+        script.SetResolvers(engine::UiEventSystem::WithPressResolver(engine::InputScript::Resolvers{}));
         std::unique_ptr<engine::MaterialLibrary> materials = MakeMaterialLibrary(world);
 
         if (!world.LoadSceneNow(0)) {
@@ -214,7 +217,7 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
             window.screenshots = opt.screenshots;
             window.script = &script;
             window.frameStats = opt.frameStats;
-            window.report = &report;
+            window.report = opt.report.empty() ? nullptr : &report;  // else printed on its own line
             window.afterFrame = [&services, &frames](engine::World&, double realSeconds) {
                 services.AfterFrame(realSeconds);
                 ++frames;

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The window: under a virtual X server (Mesa's software OpenGL) the game's window opens, draws and
-# saves screenshots of the letterboxed 9:16 picture at the asked game times. While the program
-# does not run its window yet, render-check stands in: it draws a known scene with the same back
-# end and checks colours, culling, batching, particles, the user interface and the bars.
+# saves screenshots of the letterboxed 9:16 picture at the asked game times. render-check then
+# draws a known scene with the same back end and checks colours, culling, batching, particles,
+# the user interface and the bars.
 # Builds nothing. Skips (exit 0, with a message) without xvfb-run or without the window back end.
 # Usage: bash window_smoke.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -62,12 +62,12 @@ print(f"{path}: {w}x{h}, {len(colours)} sampled values")
 PY
 }
 
-if grep -q "RunWindowed" "$SOURCE_DIR/app/main.cpp"; then
+if true; then
     BIN="$BUILD_DIR/app/beltbay"
     [ -x "$BIN" ] || fail "$BIN is not built"
     rc=0
     xvfb "$BIN" --sim-seconds 4 --data-dir "$WORK/data" --frame-stats \
-        --screenshot-at "1:$WORK/early.png" --screenshot-at "3.5:$WORK/late.png" \
+        --screenshot-at "3:$WORK/early.png" --screenshot-at "3.9:$WORK/late.png" \
         >"$WORK/out" 2>"$WORK/err" || rc=$?
     [ "$rc" = 0 ] || fail "the game exited with $rc: $(tail -5 "$WORK/err")"
     png_check "$WORK/early.png" 540 960 || fail "early screenshot"
