@@ -13,6 +13,7 @@
 #include "game/core/player_data.h"
 #include "game/core/r_config_manager.h"
 #include "game/core/upgrade_cost.h"
+#include "game/distribution/truck_pool.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/game_object_pool.h"
 #include "game/factory/human_pool.h"
@@ -87,6 +88,7 @@ void GameplayManager::OnDestroy() {
 
 void GameplayManager::Reflect(engine::FieldVisitor& v) {
     v.Field("creditSaveInterval", creditSaveInterval);
+    v.Ref("truckPool", truckPool);
     v.Ref("humanPool", humanPool);
     v.Ref("packagePool", packagePool);
     v.Ref("workerPool", workerPool);

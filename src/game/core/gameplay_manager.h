@@ -20,6 +20,7 @@ namespace game {
 class FactoryBase;
 class GameObjectPool;
 class HumanPool;
+class TruckPool;
 
 class GameplayManager : public engine::Component, public engine::Singleton<GameplayManager> {
   public:
@@ -44,6 +45,7 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     float expProductionPackageSpeed = 0.f;
 
     // Pools and shared effects (scene-set).
+    TruckPool* truckPool = nullptr;
     HumanPool* humanPool = nullptr;
     GameObjectPool* packagePool = nullptr;
     GameObjectPool* workerPool = nullptr;
