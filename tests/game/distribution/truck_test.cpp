@@ -407,7 +407,7 @@ TEST(TruckVip, TurnsOffWaitsHoldsNormalTrucksLoadsAndLifts) {
     EXPECT_NEAR(w.world.time().time() - waitStart, 5.0, 0.05);
     EXPECT_TRUE(vip->isRestrictedNormalTruck);
 
-    // No truck enters while it waits; after the wait it drives on at its own normal speed.
+    // No truck enters while it waits; after the wait a hold or the stop brings it back to its normal speed.
     std::size_t onRoad = w.route->currTrucks.size();
     ASSERT_TRUE(w.RunUntil(
         [&] {
@@ -418,8 +418,10 @@ TEST(TruckVip, TurnsOffWaitsHoldsNormalTrucksLoadsAndLifts) {
         16.0));
     EXPECT_NEAR(w.world.time().time() - waitStart, 20.0, 0.05);
     EXPECT_EQ(vip->vipTruckSpeed, vip->initSpeed);
+    EXPECT_EQ(vip->moveSpeed, vip->maxSpeed);
     ASSERT_TRUE(w.RunUntil([&] { return !vip->isMoving; }, 10.0));
     EXPECT_LT(glm::distance(vip->node().position(), w.PointOf("Road/Bay")), game::Truck::kArriveDistance);
+    EXPECT_EQ(vip->moveSpeed, vip->initSpeed);
     const double loadStart = w.world.time().time();
     game::Truck::TouchState::TouchingObject = &vip->node();
     ASSERT_TRUE(w.RunUntil([&] { return vip->isMoving; }, 8.0));
