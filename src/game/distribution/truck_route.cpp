@@ -28,16 +28,6 @@ class RoutineCount {
     int& m_count;
 };
 
-// The game manager's truck pool owner, when the manager has one.
-template <typename Manager>
-TruckPool* ManagerTruckPool(Manager* manager) {
-    if constexpr (requires { manager->truckPool; }) {
-        return manager != nullptr ? manager->truckPool : nullptr;
-    } else {
-        return nullptr;
-    }
-}
-
 const GameData& Tuning() {
     static const GameData kDefaults;
     const GameplayManager* manager = GameplayManager::instance();
@@ -153,10 +143,12 @@ engine::Routine TruckRoute::SpawnTruckCoroutine() {
 
 TruckPool* TruckRoute::Pool() {
     if (m_truckPool == nullptr) {
-        m_truckPool = ManagerTruckPool(GameplayManager::instance());
+        if (const GameplayManager* manager = GameplayManager::instance()) {
+            m_truckPool = manager->truckPool;
+        }
     }
     if (m_truckPool == nullptr) {
-        // The scene's one truck pool owner.
+        // The game manager was given none: the scene's one truck pool owner.
         m_truckPool = world().FindComponent<TruckPool>(true);
         if (m_truckPool == nullptr && !m_noPoolLogged) {
             engine::log::Error("TruckRoute {}: the scene has no TruckPool; no truck can enter",

@@ -140,6 +140,18 @@ TEST(TruckRouteSpawn, TheTruckComesFromThePoolForTheFactorysCapacity) {
     }
 }
 
+TEST(TruckRouteSpawn, TrucksComeFromTheGameManagersPoolOwner) {
+    RoadWorld w;
+    engine::Node* second = w.world.Instantiate("prefabs/truck_pool.json", nullptr);
+    ASSERT_NE(second, nullptr);
+    w.manager->truckPool = second->GetComponent<game::TruckPool>();
+    w.route->maxTrucks = 1;
+    w.route->InitTruckRoute();
+    w.runner.RunFor(2.1);
+    ASSERT_EQ(w.route->currTrucks.size(), 1u);
+    EXPECT_TRUE(w.FirstTruck()->node().IsChildOf(*second));
+}
+
 TEST(TruckRouteSpawn, AnOccupiedSensorHoldsTheNextTruckBack) {
     RoadWorld w;
     w.route->maxTrucks = 3;
