@@ -5,7 +5,6 @@
 // themselves, as its initialisation would, and drive the world on the virtual clock.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -40,18 +39,11 @@ class FixedValueFactory : public game::FactoryBase {
     void UpdateOutput() override {}
 };
 
-// The folder that "prefabs/..." paths start from: the assets folder, or its scenes folder where
-// the prefab files live.
-inline std::filesystem::path PrefabRoot() {
-    const std::filesystem::path assets = BELTBAY_SOURCE_ASSETS;
-    return std::filesystem::exists(assets / "prefabs" / "truck_route.json") ? assets : assets / "scenes";
-}
-
 class RoadWorld {
   public:
     static constexpr float kFixedStep = 0.02f;
 
-    RoadWorld() : assets(PrefabRoot()), world(7), runner(world) {
+    RoadWorld() : assets(BELTBAY_SOURCE_ASSETS), world(7), runner(world) {
         engine::RegisterEngineComponents(registry);
         game::RegisterGameComponents(registry);
         world.SetAssets(&assets);
@@ -59,8 +51,7 @@ class RoadWorld {
         world.MakeCurrent();
         physics = std::make_unique<engine::PhysicsWorld>(world);
         materials = std::make_unique<engine::MaterialLibrary>(&world);
-        engine::AssetStore materialFiles(BELTBAY_SOURCE_ASSETS);
-        materials->LoadFile(materialFiles, "materials/materials.json");
+        materials->LoadFile(assets, "materials/materials.json");
         tweener = std::make_unique<engine::Tweener>(world);
         game::GameplayManager::ClearInstance();
         game::MainDirector::ClearInstance();
