@@ -24,9 +24,12 @@
 #include "engine/scene/world.h"
 #include "engine/tween/tweener.h"
 #include "engine/ui/ui_event_system.h"
+#include "game/core/game_services.h"
 #include "game/core/gameplay_manager.h"
 #include "game/core/local_data_manager.h"
 #include "game/core/r_config_manager.h"
+#include "game/factory/factory_report.h"
+#include "game/factory/factory_scenario.h"
 #include "game/game_components.h"
 #include "services/app/data_dir.h"
 #include "services/remote_config/config_address.h"
@@ -122,6 +125,10 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
     const game::RConfigManager* loader = game::RConfigManager::instance();
     report["tuning_source"] = std::string(
         game::ToString(loader != nullptr ? loader->tuningSource() : game::TuningSource::Packaged));
+    report["factories"] =
+        manager != nullptr ? game::FactoryReport::Factories(*manager) : nlohmann::json::array();
+    report["credit_earned"] =
+        manager != nullptr ? game::FactoryReport::CreditEarned(*manager).ToString() : "0";
     return report;
 }
 
@@ -164,6 +171,18 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
         }
     }
 
+    game::FactoryScenario scenario;
+    if (!opt.scenarioFile.empty()) {
+        std::ifstream in(opt.scenarioFile);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        if (!in || !game::FactoryScenario::Parse(text, scenario, error)) {
+            std::fprintf(stderr, "--scenario %s: %s\n", opt.scenarioFile.c_str(),
+                         in ? error.c_str() : "cannot read the file");
+            return kExitBadArguments;
+        }
+    }
+
     const std::filesystem::path dataDir = services::ResolveDataDir(
         opt.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(opt.dataDir));
     if (!services::EnsurePrivateDir(dataDir)) {
@@ -186,6 +205,11 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
     {
         AppServices services(settings, dataDir, world.mainQueue());
         services.Publish();
+        if (!opt.scenarioFile.empty() && (game::GameServices::Get().prefs == nullptr ||
+                                          !scenario.WriteTo(*game::GameServices::Get().prefs))) {
+            engine::log::Error("the scenario could not be written into the save");
+            return kExitFailure;
+        }
 
         // The world's facilities: collisions and triggers, tweens, the materials of its renderers.
         engine::PhysicsWorld physics(world);

@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
         "http(s) address of the remote tuning configuration (default: the remote_config_url setting)");
     cli.add_option("--set", opt.settingOverrides, "KEY=VALUE, a build setting for this run (repeatable)");
     cli.add_option("--script", opt.scriptFile, "timed input to play (JSON)")->check(CLI::ExistingFile);
+    cli.add_option("--scenario", opt.scenarioFile,
+                   "start from this stage of the game (JSON: the saved levels, credit, factories open); "
+                   "it is written into the save of --data-dir")
+        ->check(CLI::ExistingFile);
     cli.add_option("--screenshot-at", opt.screenshots,
                    "T:FILE.png, a screenshot at game time T (repeatable)");
     cli.add_option("--log-level", opt.logLevel, "debug, info, warn, error or off")

@@ -15,6 +15,8 @@ struct RunOptions {
     std::string dataDir;
     std::string configUrl;
     std::string scriptFile;
+    // A stage of the game to start from (JSON of saved levels, credit, factories open).
+    std::string scenarioFile;
     std::vector<std::string> settingOverrides;
     std::vector<std::string> screenshots;
     std::string logLevel = "info";

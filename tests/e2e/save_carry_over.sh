@@ -30,7 +30,10 @@ expect() {
     || fail "first run exited with $?"
 expect "first run initialised" "$(field "$WORK/first.json" initialised)" true
 expect "first run tuning" "$(field "$WORK/first.json" tuning_source)" packaged
-expect "first run credit" "$(field "$WORK/first.json" credit)" 20
+# The start credit of 20 plus what the trucks paid in those seconds.
+EARNED1=$(field "$WORK/first.json" credit_earned)
+CREDIT1=$(field "$WORK/first.json" credit)
+expect "first run credit" "$CREDIT1" "$((20 + EARNED1))"
 expect "first run factories" "$(field "$WORK/first.json" factory_unlocked)" 1
 expect "first run offline minutes" "$(field "$WORK/first.json" offline_minutes)" 0
 grep -q "first time saving" "$WORK/first.log" || fail "the first run did not create a new game"
@@ -38,7 +41,7 @@ grep -q "first time saving" "$WORK/first.log" || fail "the first run did not cre
 [ "$(stat -c %a "$DB")" = 600 ] || fail "prefs.sqlite is not owner-only"
 expect "FirstTimeKey" "$(pref FirstTimeKey)" 0
 expect "FactoryUnlocked" "$(pref FactoryUnlocked)" 1
-expect "PlayerCredit" "$(pref PlayerCredit)" 20
+expect "PlayerCredit" "$(pref PlayerCredit)" "$CREDIT1"
 expect "TruckCapacity" "$(pref TruckCapacity)" "7|7|7|7|7|7|7"
 [ -n "$(pref PauseTime)" ] || fail "the quit did not store PauseTime"
 
@@ -51,13 +54,18 @@ sqlite3 "$DB" "UPDATE prefs SET value = '$CREDIT' WHERE key = 'PlayerCredit';
 "$BIN" --headless --sim-seconds 20 --data-dir "$DATA" --report - >"$WORK/second.json" 2>"$WORK/second.log" \
     || fail "second run exited with $?"
 expect "second run initialised" "$(field "$WORK/second.json" initialised)" true
-expect "second run credit" "$(field "$WORK/second.json" credit)" "$CREDIT"
+# The saved credit, the offline earnings of twelve minutes at the candy factory's estimate (rate
+# 20: a fifth, as the estimate is a whole multiple of 5 here) and what the trucks paid.
+CPM=$(field "$WORK/second.json" credit_per_min)
+[ "$CPM" -gt 0 ] || fail "second run: no credit per minute"
+EARNED2=$(field "$WORK/second.json" credit_earned)
+CREDIT2=$(field "$WORK/second.json" credit)
+expect "second run credit" "$CREDIT2" "$(python3 -c "print($CREDIT + $CPM * 12 // 5 + $EARNED2)")"
 expect "second run factories" "$(field "$WORK/second.json" factory_unlocked)" 1
 expect "second run offline minutes" "$(field "$WORK/second.json" offline_minutes)" 12
-expect "second run credit per minute" "$(field "$WORK/second.json" credit_per_min)" 0
 if grep -q "first time saving" "$WORK/second.log"; then
     fail "the second run started a new game instead of loading the save"
 fi
-expect "PlayerCredit after the second run" "$(pref PlayerCredit)" "$CREDIT"
+expect "PlayerCredit after the second run" "$(pref PlayerCredit)" "$CREDIT2"
 [ "$(pref PauseTime)" != "$AWAY" ] || fail "the second quit did not store a new PauseTime"
 echo "save carried over: credit $CREDIT, 12 minutes away"

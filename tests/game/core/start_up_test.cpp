@@ -195,16 +195,17 @@ TEST_F(StartUpTest, ReturningPlayerGetsSavedCreditAndOfflineEarnings) {
     RunToMainScene();
     GameplayManager* manager = GameplayManager::instance();
     ASSERT_NE(manager, nullptr);
-    // No factories in the scene yet: the figure they would report is set here.
-    manager->creditPerMin = BigInteger(1000000000);
-
     ASSERT_TRUE(
         remote->CompleteFetch(services::FakeFetchResult::Failure(services::FetchFailureReason::Error)));
     runner->RunFrame();
     ASSERT_TRUE(manager->isInitCompleted);
     EXPECT_FALSE(log.Contains("first time saving"));
     EXPECT_EQ(manager->offlineMinutes, 10);
-    EXPECT_EQ(manager->playerCredit, BigInteger(12345) + BigInteger(2000000029));
+    // The candy factory's estimate, ten minutes at the packaged rate.
+    ASSERT_FALSE(manager->creditPerMin.IsZero());
+    EXPECT_EQ(manager->playerCredit,
+              BigInteger(12345) + GameplayManager::OfflineEarnings(manager->creditPerMin, 10,
+                                                                   manager->gameData.offline_earnings_rate));
 }
 
 TEST_F(StartUpTest, CreditSaveLoopRunsEveryTenSecondsOfTheScene) {
@@ -220,7 +221,10 @@ TEST_F(StartUpTest, CreditSaveLoopRunsEveryTenSecondsOfTheScene) {
     RunUntil(initialisedAt + 9.95);
     EXPECT_NE(prefs->GetString(game::LocalDataManager::kPlayerCreditKey), "987654321987654321987654321");
     RunUntil(initialisedAt + 10.05);
-    EXPECT_EQ(prefs->GetString(game::LocalDataManager::kPlayerCreditKey), "987654321987654321987654321");
+    // The saved amount is the credit of that moment: the one set above plus what trucks paid since.
+    const BigInteger saved = BigInteger::Parse(prefs->GetString(game::LocalDataManager::kPlayerCreditKey));
+    EXPECT_GE(saved, BigInteger::Parse("987654321987654321987654321"));
+    EXPECT_LE(saved, manager->playerCredit);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// The real main scene, headless, from a new game and from a saved stage of the game: the money the
+// player earns is exactly what the trucks pay for the packages they load.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "engine/assets/asset_store.h"
+#include "engine/backend/headless/headless_runner.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/material_library.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/engine_components.h"
+#include "engine/scene/world.h"
+#include "engine/tween/tweener.h"
+#include "game/core/game_services.h"
+#include "game/core/gameplay_manager.h"
+#include "game/core/global_class.h"
+#include "game/core/local_data_manager.h"
+#include "game/core/main_director.h"
+#include "game/core/r_config_manager.h"
+#include "game/factory/factory_base.h"
+#include "game/factory/factory_scenario.h"
+#include "game/factory/loading_area.h"
+#include "game/factory/process_line.h"
+#include "game/game_components.h"
+#include "services/prefs/memory_preference_store.h"
+
+namespace game {
+inline void PrintTo(const BigInteger& value, std::ostream* os) { *os << value.ToString(); }
+}  // namespace game
+
+namespace {
+
+using game::BigInteger;
+using game::FactoryBase;
+using game::GameplayManager;
+
+// The game as the headless program runs it: the main scene with the packaged tuning data, a save
+// in memory, no remote configuration.
+class MainSceneRun {
+  public:
+    explicit MainSceneRun(std::uint64_t seed = 1) : assets(BELTBAY_SOURCE_ASSETS), world(seed), runner(world) {
+        engine::RegisterEngineComponents(registry);
+        game::RegisterGameComponents(registry);
+        world.SetAssets(&assets);
+        world.SetRegistry(&registry);
+        world.MakeCurrent();
+        // The world's facilities, as the game program gives them: physics, tweens, the palette.
+        physics = std::make_unique<engine::PhysicsWorld>(world);
+        tweener = std::make_unique<engine::Tweener>(world);
+        materials = std::make_unique<engine::MaterialLibrary>(&world);
+        materials->LoadFile(assets, "materials/materials.json");
+        game::GameServices::Reset();
+        game::GlobalClass::ResetToDefaults();
+        GameplayManager::ClearInstance();
+        game::MainDirector::ClearInstance();
+        game::LocalDataManager::ClearInstance();
+        game::RConfigManager::ClearInstance();
+        game::ProcessLine::TouchState::ClickedObject = nullptr;
+        game::ProcessLine::TouchState::isPopupPresent = false;
+        game::GameServices::Get().prefs = &store;
+        world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
+    }
+    ~MainSceneRun() {
+        game::GameServices::Reset();
+        game::GlobalClass::ResetToDefaults();
+        GameplayManager::ClearInstance();
+        game::MainDirector::ClearInstance();
+        game::LocalDataManager::ClearInstance();
+        game::RConfigManager::ClearInstance();
+    }
+
+    bool Start() { return world.LoadSceneNow(1); }
+    GameplayManager* manager() const { return GameplayManager::instance(); }
+
+    engine::AssetStore assets;
+    engine::ComponentRegistry registry;
+    engine::World world;
+    std::unique_ptr<engine::PhysicsWorld> physics;
+    std::unique_ptr<engine::Tweener> tweener;
+    std::unique_ptr<engine::MaterialLibrary> materials;
+    services::MemoryPreferenceStore store;
+    engine::HeadlessRunner runner;
+};
+
+// What the open factories delivered and what those deliveries were worth.
+struct Deliveries {
+    std::int64_t made = 0;
+    std::int64_t delivered = 0;
+    std::int64_t stored = 0;
+    std::int64_t lost = 0;
+    std::int64_t trucks = 0;
+    BigInteger worth;       // delivered packages times the value of one package
+    BigInteger paid;        // what the trucks say they paid
+};
+
+Deliveries Count(const GameplayManager& manager) {
+    Deliveries d;
+    for (const FactoryBase* f : manager.openFactorys) {
+        d.made += f->counters.packagesMade;
+        d.delivered += f->counters.packagesDelivered;
+        d.lost += f->counters.packagesLost;
+        d.trucks += f->counters.trucksServed;
+        d.stored += f->GetLoadingArea() != nullptr ? f->GetLoadingArea()->currStorageIndex : 0;
+        d.worth += BigInteger(f->counters.packagesDelivered) * f->packageOutput;
+        d.paid += f->counters.creditEarned;
+    }
+    return d;
+}
+
+TEST(MainSceneTest, ANewGameEarnsWhatItsTrucksLoad) {
+    MainSceneRun run;
+    ASSERT_TRUE(run.Start());
+    run.runner.RunFor(5.0);
+    GameplayManager* manager = run.manager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->isInitCompleted);
+    ASSERT_EQ(manager->factoryUnlocked, 1);
+    ASSERT_EQ(manager->factories.size(), 6u);
+    const BigInteger startCredit = manager->playerCredit;
+    const FactoryBase* candy = manager->factories[0];
+    const BigInteger value = candy->packageOutput;
+    ASSERT_FALSE(value.IsZero());
+    EXPECT_FALSE(candy->isRapidFill());  // the loading screen has closed
+
+    run.runner.RunFor(595.0);
+    const Deliveries d = Count(*manager);
+    EXPECT_GT(d.made, 0);
+    EXPECT_GT(d.delivered, 0);
+    EXPECT_GT(d.trucks, 0);
+    // Nothing is bought and the value of a package does not change in a new game left alone.
+    EXPECT_EQ(candy->packageOutput, value);
+    const BigInteger earned = manager->playerCredit - startCredit;
+    EXPECT_EQ(earned, d.worth);
+    EXPECT_EQ(earned, d.paid);
+    // A package is made once and ends up in at most one place.
+    EXPECT_GE(d.made, d.delivered + d.stored + d.lost);
+    // The estimate is the level's rate, not the start-up fill's.
+    EXPECT_EQ(manager->creditPerMin, candy->currOutput);
+    EXPECT_FALSE(manager->creditPerMin.IsZero());
+}
+
+TEST(MainSceneTest, ASavedStageOpensEveryFactoryAndPaysPerPackage) {
+    MainSceneRun run(3);
+    game::FactoryScenario scenario;
+    std::string error;
+    ASSERT_TRUE(game::FactoryScenario::Parse(R"({
+        "factoryUnlocked": 6, "credit": "1000",
+        "currProduct": [3, 2, 1, 0, 0, 0], "currSubProduct": [2],
+        "processLinesUnlocked": [6, 4, 2, 1, 1, 1], "processUnitSpeed": [5, 3, 1],
+        "workerCount": [4, 2, 1], "trucksCount": [4, 3, 2], "truckCapacity": [12, 9, 7],
+        "managerCount": [2, 1]
+    })",
+                                             scenario, error))
+        << error;
+    ASSERT_TRUE(scenario.WriteTo(run.store));
+    ASSERT_TRUE(run.Start());
+    run.runner.RunFor(5.0);
+    GameplayManager* manager = run.manager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->isInitCompleted);
+    ASSERT_EQ(manager->openFactorys.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_TRUE(manager->factories[i]->isUnlocked) << i;
+    }
+    EXPECT_EQ(manager->factories[0]->currProductIndex, 3);
+    EXPECT_EQ(manager->factories[0]->currProcessLines, 6);
+    EXPECT_EQ(manager->factories[0]->managerMultiplier, 2);
+    EXPECT_EQ(manager->factories[5]->currCostSubIndex, 2);
+    const BigInteger startCredit = manager->playerCredit;
+
+    run.runner.RunFor(115.0);
+    const Deliveries d = Count(*manager);
+    EXPECT_GT(d.delivered, 0);
+    EXPECT_EQ(manager->playerCredit - startCredit, d.worth);
+    EXPECT_EQ(d.paid, d.worth);
+    for (const FactoryBase* f : manager->openFactorys) {
+        EXPECT_GT(f->counters.packagesMade, 0) << f->factoryindex;
+    }
+}
+
+}  // namespace
