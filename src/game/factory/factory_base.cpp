@@ -258,10 +258,13 @@ void FactoryBase::CalculateCostMultiplier() {
     }
     const auto here = mult[static_cast<std::size_t>(p)];
     if (p <= kLastBlendedProduct && p + 1 < static_cast<int>(mult.size())) {
+        // The step towards the next level is worked out in single precision and truncated; the
+        // level's own multiplier is added exactly (a float would round multipliers above 2^24).
         const auto next = mult[static_cast<std::size_t>(p) + 1];
-        const float blended = static_cast<float>(here) +
-                              static_cast<float>(currCostSubIndex) * 0.25f * static_cast<float>(next - here);
-        currCostMultiplier = static_cast<std::int64_t>(blended);
+        const float step =
+            static_cast<float>(currCostSubIndex) * 0.25f *
+            static_cast<float>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(here));
+        currCostMultiplier = static_cast<std::int64_t>(here) + static_cast<std::int64_t>(step);
     } else {
         currCostMultiplier = here;
     }

@@ -476,6 +476,16 @@ TEST_F(FactoryBaseTest, TableCostMultiplierBlendsTowardsTheNextLevel) {
         f->CalculateCostMultiplier();
         EXPECT_EQ(f->currCostMultiplier, c.expected);
     }
+    // A multiplier past 2^24 keeps its exact value; only the step is single precision.
+    f->upgradeData.ProdCostMult = {20000001, 20000005};
+    f->currProductIndex = 0;
+    f->currCostSubIndex = 1;
+    f->CalculateCostMultiplier();
+    EXPECT_EQ(f->currCostMultiplier, 20000002);
+    // A falling table steps down, truncated toward zero.
+    f->upgradeData.ProdCostMult = {10, 7};
+    f->CalculateCostMultiplier();
+    EXPECT_EQ(f->currCostMultiplier, 10);  // 10 + trunc(-0.75)
 }
 
 TEST_F(FactoryBaseTest, RapidFillEndsWithTheLevelSpeeds) {
