@@ -24,9 +24,9 @@ std::unique_ptr<engine::MaterialLibrary> MakeMaterialLibrary(engine::World& worl
 
 int RunWindowed(engine::World& world, const WindowOptions& options) {
     engine::SdlRunner runner(world);
-    for (const std::string& spec : options.screenshots) {
+    for (const std::string& request : options.screenshots) {
         std::string error;
-        if (!runner.AddScreenshot(spec, error)) {
+        if (!runner.AddScreenshot(request, error)) {
             engine::log::Error("--screenshot-at: {}", error);
             return kExitBadArguments;
         }

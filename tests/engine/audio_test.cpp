@@ -43,7 +43,7 @@ void Put32(std::string& s, std::uint32_t v) {
     }
 }
 
-struct WavSpec {
+struct WavShape {
     std::uint16_t format = 1;
     std::uint16_t channels = 1;
     std::uint32_t rate = 22050;
@@ -56,7 +56,7 @@ struct WavSpec {
     bool dataBeforeFormat = false;
 };
 
-std::string MakeWav(const WavSpec& w) {
+std::string MakeWav(const WavShape& w) {
     const std::uint16_t align = w.blockAlign >= 0 ? static_cast<std::uint16_t>(w.blockAlign)
                                                   : static_cast<std::uint16_t>(w.channels * w.bits / 8);
     const std::uint32_t bytes = w.frames * static_cast<std::uint32_t>(w.channels * w.bits / 8);
@@ -110,7 +110,7 @@ std::optional<WavInfo> Parse(const std::string& bytes, std::string& error) {
 TEST(WavHeader, ReadsTheFormatAndCountsFrames) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavShape shape;
         int rate;
         int channels;
         std::uint64_t frames;
@@ -131,7 +131,7 @@ TEST(WavHeader, ReadsTheFormatAndCountsFrames) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto info = Parse(MakeWav(c.spec), error);
+        const auto info = Parse(MakeWav(c.shape), error);
         ASSERT_TRUE(info.has_value()) << c.name << ": " << error;
         EXPECT_EQ(info->sampleRate, c.rate) << c.name;
         EXPECT_EQ(info->channels, c.channels) << c.name;

@@ -19,22 +19,22 @@ class ScreenshotSchedule {
     };
 
     // Adds one "T:FILE.png"; false with `error` when it is not of that form.
-    bool Add(std::string_view spec, std::string& error) {
-        const std::size_t colon = spec.find(':');
+    bool Add(std::string_view request, std::string& error) {
+        const std::size_t colon = request.find(':');
         if (colon == std::string_view::npos || colon == 0) {
-            error = "expected T:FILE.png, got '" + std::string(spec) + "'";
+            error = "expected T:FILE.png, got '" + std::string(request) + "'";
             return false;
         }
-        const std::string timeText(spec.substr(0, colon));
+        const std::string timeText(request.substr(0, colon));
         double t = 0.0;
         const auto [end, ec] = std::from_chars(timeText.data(), timeText.data() + timeText.size(), t);
         if (ec != std::errc() || end != timeText.data() + timeText.size() || !std::isfinite(t) || t < 0.0) {
-            error = "the time in '" + std::string(spec) + "' is not a number of seconds (0 or more)";
+            error = "the time in '" + std::string(request) + "' is not a number of seconds (0 or more)";
             return false;
         }
-        std::string file(spec.substr(colon + 1));
+        std::string file(request.substr(colon + 1));
         if (file.size() < 5 || !EndsWithPngIgnoringCase(file)) {
-            error = "the file in '" + std::string(spec) + "' is not a .png path";
+            error = "the file in '" + std::string(request) + "' is not a .png path";
             return false;
         }
         const Shot shot{t, std::move(file)};

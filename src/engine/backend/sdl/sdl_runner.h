@@ -37,7 +37,7 @@ class SdlRunner {
 
     void SetScript(InputScript* script) { m_script = script; }
     // "T:FILE.png"; false with `error` when malformed.
-    bool AddScreenshot(const std::string& spec, std::string& error) { return m_shots.Add(spec, error); }
+    bool AddScreenshot(const std::string& request, std::string& error) { return m_shots.Add(request, error); }
     void SetFrameStats(bool on) { m_collectStats = on; }
     // After every frame, with its real length in seconds.
     void SetAfterFrame(std::function<void(World&, double)> cb) { m_afterFrame = std::move(cb); }

@@ -99,7 +99,7 @@ TEST(FrameStats, OutlyingFramesAndDrawCountsStayCounted) {
 
 TEST(ScreenshotSchedule, ParsesTimeColonPngAndRefusesOtherForms) {
     struct Case {
-        const char* spec;
+        const char* request;
         bool ok;
     };
     const Case cases[] = {
@@ -114,8 +114,8 @@ TEST(ScreenshotSchedule, ParsesTimeColonPngAndRefusesOtherForms) {
     for (const Case& c : cases) {
         ScreenshotSchedule s;
         std::string error;
-        EXPECT_EQ(s.Add(c.spec, error), c.ok) << c.spec;
-        EXPECT_EQ(error.empty(), c.ok) << c.spec << ": " << error;
+        EXPECT_EQ(s.Add(c.request, error), c.ok) << c.request;
+        EXPECT_EQ(error.empty(), c.ok) << c.request << ": " << error;
     }
 }
 
