@@ -1,28 +1,10 @@
 #pragma once
 
-// Groups the object pools of workers placed below it and hands out a copy from one of them,
-// chosen at random.
-#include <vector>
-
-#include "engine/scene/component.h"
+// The pools of workers, handed out at random.
+#include "game/factory/random_pool_group.h"
 
 namespace game {
 
-class GameObjectPool;
-
-class WorkerPool : public engine::Component {
-  public:
-    // The pools found below this object when it is first enabled.
-    std::vector<GameObjectPool*> childPools;
-
-    // A copy from a uniformly chosen child pool, at the origin; null when there is no pool below.
-    engine::Node* GetObject();
-
-    void Start() override;
-
-  private:
-    void CollectPools();
-    bool m_collected = false;
-};
+class WorkerPool : public RandomPoolGroup {};
 
 }  // namespace game

@@ -1,4 +1,4 @@
-#include "game/factory/human_pool.h"
+#include "game/factory/random_pool_group.h"
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -6,17 +6,17 @@
 
 namespace game {
 
-void HumanPool::Start() {
+void RandomPoolGroup::Start() {
     CollectPools();
 }
 
-void HumanPool::CollectPools() {
+void RandomPoolGroup::CollectPools() {
     childPools.clear();
     node().GetComponentsInChildren<GameObjectPool>(childPools);
     m_collected = true;
 }
 
-engine::Node* HumanPool::GetObject() {
+engine::Node* RandomPoolGroup::GetObject() {
     if (!m_collected) {
         CollectPools();  // asked before its first update
     }
