@@ -12,6 +12,8 @@
 #include "game/core/r_config_manager.h"
 #include "game/core/upgrade_cost.h"
 #include "game/distribution/audio_manager.h"
+#include "game/distribution/touch_particle_effect.h"
+#include "game/distribution/touch_script.h"
 #include "game/distribution/truck.h"
 #include "game/distribution/truck_check_trigger.h"
 #include "game/distribution/truck_pool.h"
@@ -74,6 +76,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<HumanWorker>("HumanWorker");
     registry.Add<engine::AudioSource>("AudioSource");
     registry.Add<AudioManager>("AudioManager");
+    registry.Add<TouchScript>("TouchScript");
+    registry.Add<TouchParticleEffect>("TouchParticleEffect");
     registry.Add<ProcessLine>("ProcessLine");
     registry.Add<ProcessLineCandy>("ProcessLineCandy");
     registry.Add<ProcessLineCheese>("ProcessLineCheese");

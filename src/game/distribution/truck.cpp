@@ -13,6 +13,7 @@
 #include "game/core/gameplay_manager.h"
 #include "game/core/global_class.h"
 #include "game/distribution/audio_manager.h"
+#include "game/distribution/touch_script.h"
 #include "game/distribution/truck_render.h"
 #include "game/distribution/truck_route.h"
 #include "game/distribution/waypoint.h"
@@ -174,7 +175,7 @@ void Truck::SetProgress(float value) {
 }
 
 bool Truck::IsTouched() const {
-    return TouchState::TouchingObject != nullptr && TouchState::TouchingObject == &node();
+    return TouchScript::TouchingObject != nullptr && TouchScript::TouchingObject == &node();
 }
 
 void Truck::FixedUpdate() {

@@ -49,12 +49,6 @@ class Truck : public engine::Component {
     // A VIP truck puts the hold on normal trucks once its waiting meter reaches this.
     static constexpr float kVipHoldAt = 0.25f;
 
-    // What touch input publishes each frame and trucks poll: the object the player's finger is on
-    // (the object hit when the current touch began; null while nothing is touched).
-    struct TouchState {
-        static inline engine::Node* TouchingObject = nullptr;
-    };
-
     // Model: this is the VIP truck.
     bool isVipTruck = false;
     // On a route; a truck that is not does nothing.

@@ -15,6 +15,7 @@
 #include "game/core/number_handler.h"
 #include "game/core/player_data.h"
 #include "game/core/upgrade_cost.h"
+#include "game/distribution/touch_script.h"
 #include "game/distribution/truck_route.h"
 #include "game/factory/factory_conveyor.h"
 #include "game/factory/game_object_pool.h"
@@ -116,7 +117,7 @@ void FactoryBase::Awake() {
 }
 
 void FactoryBase::Update() {
-    if (ProcessLine::TouchState::isPopupPresent) {
+    if (TouchScript::isPopupPresent) {
         return;
     }
     if (isUnlocked || isFactoryBuilding) {
@@ -127,8 +128,8 @@ void FactoryBase::Update() {
         return;
     }
     if (isNextFactory && inActiveRenderObj != nullptr && inActiveRenderObj->activeInHierarchy() &&
-        ProcessLine::TouchState::ClickedObject == inActiveRenderObj) {
-        ProcessLine::TouchState::ClickedObject = nullptr;
+        TouchScript::ClickedObject == inActiveRenderObj) {
+        TouchScript::ClickedObject = nullptr;
         GameplayManager::OnButtonClick();
     }
 }

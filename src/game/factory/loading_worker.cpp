@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "game/core/gameplay_manager.h"
+#include "game/distribution/touch_script.h"
 #include "game/factory/conveyor_stop_pos.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_conveyor.h"
@@ -221,7 +222,7 @@ void LoadingWorker::StoreLoad() {
 }
 
 void LoadingWorker::CheckForTap() {
-    if (!isActive || !isMoving || touchingObject != &node()) {
+    if (!isActive || !isMoving || TouchScript::TouchingObject != &node()) {
         return;
     }
     const float tapSpeed = GameplayManager::WorkerMaxSpeed;

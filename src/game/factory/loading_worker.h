@@ -39,10 +39,6 @@ class LoadingWorker : public engine::Component {
     static constexpr float kArriveSpeedFactor = 0.02f;
     static constexpr float kArriveMargin = 0.17f;
 
-    // The object the player's finger is on this frame. The touch dispatcher publishes it; until
-    // it does, nothing sets it in play (tests set it to tap a worker).
-    static inline engine::Node* touchingObject = nullptr;
-
     bool isActive = false;
     bool isSuperWorker = false;
     WorkerState thisState = WorkerState::ToConveyor;

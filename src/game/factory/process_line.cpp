@@ -7,6 +7,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/core/gameplay_manager.h"
+#include "game/distribution/touch_script.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_conveyor.h"
 #include "game/factory/game_object_pool.h"
@@ -171,7 +172,7 @@ void ProcessLine::RunBoost() {
                 thisUI->OnCoolDown();
             }
         }
-    } else if (!isBoostCooldown && !TouchState::isPopupPresent && TouchState::ClickedObject == &node()) {
+    } else if (!isBoostCooldown && !TouchScript::isPopupPresent && TouchScript::ClickedObject == &node()) {
         BoostProduction();
     }
     if (isBoostCooldown) {
@@ -187,7 +188,7 @@ void ProcessLine::RunBoost() {
 }
 
 void ProcessLine::BoostProduction() {
-    TouchState::ClickedObject = nullptr;
+    TouchScript::ClickedObject = nullptr;
     isBoostProduction = true;
     if (thisUI != nullptr) {
         thisUI->OnBoost();

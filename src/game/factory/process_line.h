@@ -40,13 +40,6 @@ class ProcessLine : public engine::Component {
     static constexpr double kBuildBurstWait = 0.5;
     static constexpr float kBurstHeight = 3.5f;
 
-    // Taps on world objects as the touch dispatcher publishes them: the object of a completed tap
-    // this frame, and whether a popup silences world input. Whoever drives the game sets them.
-    struct TouchState {
-        static inline engine::Node* ClickedObject = nullptr;
-        static inline bool isPopupPresent = false;
-    };
-
     bool isUnlocked = false;
     bool isBoostProduction = false;
     bool isBoostCooldown = false;

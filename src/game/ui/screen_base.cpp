@@ -4,7 +4,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_button.h"
-#include "game/factory/process_line.h"
+#include "game/distribution/touch_script.h"
 #include "game/ui/gui_move.h"
 
 namespace game {
@@ -13,11 +13,11 @@ namespace game {
 // factories and process lines read the stand-in the process line keeps for it; this is the one
 // place that writes it, so handing it to the dispatcher's own field is a change here only.
 void ScreenBase::SetPopupPresent(bool present) {
-    ProcessLine::TouchState::isPopupPresent = present;
+    TouchScript::isPopupPresent = present;
 }
 
 bool ScreenBase::IsPopupPresent() {
-    return ProcessLine::TouchState::isPopupPresent;
+    return TouchScript::isPopupPresent;
 }
 
 void ScreenBase::Awake() {

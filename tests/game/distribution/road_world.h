@@ -20,6 +20,7 @@
 #include "game/core/gameplay_manager.h"
 #include "game/core/global_class.h"
 #include "game/core/main_director.h"
+#include "game/distribution/touch_script.h"
 #include "game/distribution/truck.h"
 #include "game/distribution/truck_check_trigger.h"
 #include "game/distribution/truck_pool.h"
@@ -56,7 +57,7 @@ class RoadWorld {
         game::GameplayManager::ClearInstance();
         game::MainDirector::ClearInstance();
         game::GlobalClass::ResetToDefaults();
-        game::Truck::TouchState::TouchingObject = nullptr;
+        game::TouchScript::TouchingObject = nullptr;
 
         manager = world.CreateNode("GameplayManager")->AddComponent<game::GameplayManager>();
         game::GameplayManager::VIPTruckLoadingSpeed =
@@ -104,7 +105,7 @@ class RoadWorld {
     ~RoadWorld() {
         game::GameplayManager::ClearInstance();
         game::MainDirector::ClearInstance();
-        game::Truck::TouchState::TouchingObject = nullptr;
+        game::TouchScript::TouchingObject = nullptr;
         game::GlobalClass::ResetToDefaults();
     }
 

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/support/log_capture.h"
 #include "game/distribution/road_world.h"
+#include "game/distribution/touch_script.h"
 
 namespace {
 
@@ -148,11 +149,11 @@ TEST(TruckDriving, ADrivingTapSetsTheTopSpeed) {
     game::Truck* truck = w.FirstTruck();
     w.runner.RunFrames(5);
     EXPECT_EQ(truck->moveSpeed, truck->initSpeed);
-    game::Truck::TouchState::TouchingObject = &truck->node();
+    game::TouchScript::TouchingObject = &truck->node();
     w.runner.RunFrames(2);
     EXPECT_EQ(truck->moveSpeed, truck->maxSpeed);
     // A tap on another object does nothing.
-    game::Truck::TouchState::TouchingObject = nullptr;
+    game::TouchScript::TouchingObject = nullptr;
     EXPECT_TRUE(w.RunUntil([&] { return !truck->isMoving; }, 5.0));
     EXPECT_EQ(truck->moveSpeed, truck->initSpeed);
 }
@@ -228,14 +229,14 @@ TEST(TruckLoading, EveryStepOfTheMeterTakesAPackage) {
         game::Truck* truck = TruckAtBay(w);
         ASSERT_NE(truck, nullptr);
         if (c.tapped) {
-            game::Truck::TouchState::TouchingObject = &truck->node();
+            game::TouchScript::TouchingObject = &truck->node();
         }
         ASSERT_TRUE(RunUntilLoaded(w));
         EXPECT_EQ(truck->currStorageIndex, c.capacity)
             << "capacity " << c.capacity << (c.tapped ? " tapped" : "");
         EXPECT_EQ(w.manager->playerCredit, BigInteger(7 * c.capacity));
         EXPECT_EQ(w.bay->currStorageIndex, 2);
-        game::Truck::TouchState::TouchingObject = nullptr;
+        game::TouchScript::TouchingObject = nullptr;
     }
 }
 
@@ -267,7 +268,7 @@ TEST(TruckLoading, ALoadingTapIsTakenOncePerTrip) {
     w.FillBay(10);
     game::Truck* truck = TruckAtBay(w);
     ASSERT_NE(truck, nullptr);
-    game::Truck::TouchState::TouchingObject = &truck->node();
+    game::TouchScript::TouchingObject = &truck->node();
     w.runner.RunFrame();
     EXPECT_EQ(truck->maxLoadingSpeed, game::Truck::kTapLoadingSpeed);
     const double start = w.world.time().time();
@@ -423,14 +424,14 @@ TEST(TruckVip, TurnsOffWaitsHoldsNormalTrucksLoadsAndLifts) {
     EXPECT_LT(glm::distance(vip->node().position(), w.PointOf("Road/Bay")), game::Truck::kArriveDistance);
     EXPECT_EQ(vip->moveSpeed, vip->initSpeed);
     const double loadStart = w.world.time().time();
-    game::Truck::TouchState::TouchingObject = &vip->node();
+    game::TouchScript::TouchingObject = &vip->node();
     ASSERT_TRUE(w.RunUntil([&] { return vip->isMoving; }, 8.0));
     // A loading tap is taken but the VIP truck keeps its own rate: 5 seconds.
     EXPECT_EQ(vip->maxLoadingSpeed, game::Truck::kTapLoadingSpeed);
     EXPECT_NEAR(w.world.time().time() - loadStart, 5.0, 0.05);
     EXPECT_EQ(vip->currStorageIndex, 18);
     EXPECT_TRUE(w.route->isVipResricted);
-    game::Truck::TouchState::TouchingObject = nullptr;
+    game::TouchScript::TouchingObject = nullptr;
 
     // Its exit lifts the hold; normal trucks come again.
     ASSERT_TRUE(w.RunUntil([&] { return !vip->isInited; }, 6.0));

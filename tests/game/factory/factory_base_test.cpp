@@ -22,6 +22,7 @@
 #include "game/core/local_data_manager.h"
 #include "game/core/main_director.h"
 #include "game/core/upgrade_cost.h"
+#include "game/distribution/touch_script.h"
 #include "game/distribution/truck_route.h"
 #include "game/factory/factory_conveyor.h"
 #include "game/factory/game_object_pool.h"
@@ -45,6 +46,7 @@ using game::GameplayManager;
 using game::GlobalClass;
 using game::PlayerData;
 using game::ProcessLine;
+using game::TouchScript;
 
 // The real factory prefabs in a headless world with the game manager, its package and worker pools
 // and effects (no trucks), the
@@ -65,8 +67,8 @@ class FactoryWorld {
         GlobalClass::ResetToDefaults();
         GlobalClass::SetUpArrayIndex();
         GlobalClass::isSmartData = true;
-        ProcessLine::TouchState::ClickedObject = nullptr;
-        ProcessLine::TouchState::isPopupPresent = false;
+        TouchScript::ClickedObject = nullptr;
+        TouchScript::isPopupPresent = false;
         store = std::make_unique<services::MemoryPreferenceStore>();
         game::GameServices::Get().prefs = store.get();
         materials.GetOrCreate("conveyor_belt");
@@ -93,8 +95,8 @@ class FactoryWorld {
         game::LocalDataManager::ClearInstance();
         game::GameServices::Reset();
         GlobalClass::ResetToDefaults();
-        ProcessLine::TouchState::ClickedObject = nullptr;
-        ProcessLine::TouchState::isPopupPresent = false;
+        TouchScript::ClickedObject = nullptr;
+        TouchScript::isPopupPresent = false;
     }
 
     // A factory of `product` at `z`, as the manager's factory `index`.
@@ -513,7 +515,7 @@ TEST_F(FactoryBaseTest, BeltTextureScrollsWhileTheFactoryRuns) {
     EXPECT_FLOAT_EQ(f->thisMaterial->textureOffset.y, -(t * f->uiRenderSpeed));
     EXPECT_EQ(f->thisMaterial->textureOffset.x, 0.f);
     // A popup freezes it.
-    ProcessLine::TouchState::isPopupPresent = true;
+    TouchScript::isPopupPresent = true;
     const float frozen = f->thisMaterial->textureOffset.y;
     w.runner.RunFor(1.0);
     EXPECT_EQ(f->thisMaterial->textureOffset.y, frozen);
@@ -522,18 +524,18 @@ TEST_F(FactoryBaseTest, BeltTextureScrollsWhileTheFactoryRuns) {
 TEST_F(FactoryBaseTest, TappingTheNextFactorysPlaceholderIsIgnoredUnderAPopup) {
     FactoryBase* f = w.AddFactory("watch", 40.f, 1);
     f->ShowInactiveRender();
-    ProcessLine::TouchState::isPopupPresent = true;
-    ProcessLine::TouchState::ClickedObject = f->inActiveRenderObj;
+    TouchScript::isPopupPresent = true;
+    TouchScript::ClickedObject = f->inActiveRenderObj;
     w.runner.RunFrame();
-    EXPECT_EQ(ProcessLine::TouchState::ClickedObject, f->inActiveRenderObj);
-    ProcessLine::TouchState::isPopupPresent = false;
+    EXPECT_EQ(TouchScript::ClickedObject, f->inActiveRenderObj);
+    TouchScript::isPopupPresent = false;
     w.runner.RunFrame();
-    EXPECT_EQ(ProcessLine::TouchState::ClickedObject, nullptr);
+    EXPECT_EQ(TouchScript::ClickedObject, nullptr);
     // Another object's tap is not the factory's.
     engine::Node* other = f->renderObj;
-    ProcessLine::TouchState::ClickedObject = other;
+    TouchScript::ClickedObject = other;
     w.runner.RunFrame();
-    EXPECT_EQ(ProcessLine::TouchState::ClickedObject, other);
+    EXPECT_EQ(TouchScript::ClickedObject, other);
 }
 
 TEST_F(FactoryBaseTest, MarkersFollowTheChecks) {

@@ -19,6 +19,7 @@
 #include "game/core/gameplay_manager.h"
 #include "game/core/global_class.h"
 #include "game/core/main_director.h"
+#include "game/distribution/touch_script.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_conveyor.h"
 #include "game/factory/game_object_pool.h"
@@ -48,8 +49,8 @@ class LineWorld {
         game::MainDirector::ClearInstance();
         game::GlobalClass::ResetToDefaults();
         game::GlobalClass::SetUpArrayIndex();
-        game::ProcessLine::TouchState::ClickedObject = nullptr;
-        game::ProcessLine::TouchState::isPopupPresent = false;
+        game::TouchScript::ClickedObject = nullptr;
+        game::TouchScript::isPopupPresent = false;
 
         // The box look comes from the start-up director; it stays switched off, only read.
         engine::Node* directorNode = world.CreateNode("Director");
@@ -87,8 +88,8 @@ class LineWorld {
     ~LineWorld() {
         game::GameplayManager::ClearInstance();
         game::MainDirector::ClearInstance();
-        game::ProcessLine::TouchState::ClickedObject = nullptr;
-        game::ProcessLine::TouchState::isPopupPresent = false;
+        game::TouchScript::ClickedObject = nullptr;
+        game::TouchScript::isPopupPresent = false;
     }
 
     // A belt of the factory, in use, at `position`.

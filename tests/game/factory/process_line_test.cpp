@@ -13,6 +13,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
+#include "game/distribution/touch_script.h"
 #include "game/factory/process_fill_ui.h"
 #include "game/factory/process_line_candy.h"
 #include "line_test_world.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using game::ProcessLine;
+using game::TouchScript;
 using linetest::LineWorld;
 
 // Frames (counted from 1) in which `line`'s factory made a package, over `frames` frames.
@@ -222,15 +224,15 @@ TEST_P(ProcessLineTap, StartsTheBoostOnlyWhenAllowed) {
         line->isBoostCooldown = true;
         line->thisUI->SetFillAmount(0.5f);
     }
-    ProcessLine::TouchState::isPopupPresent = c.popup;
+    TouchScript::isPopupPresent = c.popup;
     engine::Node* tapped = c.tapOther ? &other->node() : &line->node();
-    ProcessLine::TouchState::ClickedObject = tapped;
+    TouchScript::ClickedObject = tapped;
     w.Frames(1);
     EXPECT_EQ(line->isBoostProduction, c.expectBoost);
     EXPECT_EQ(w.factory->updateOutputCalls, c.expectBoost || (c.tapOther && !c.popup) ? 1 : 0);
     // The line that acts on a tap consumes it; otherwise it stays for whoever it was meant for.
     const bool consumed = c.expectBoost || (c.tapOther && !c.popup);
-    EXPECT_EQ(ProcessLine::TouchState::ClickedObject, consumed ? nullptr : tapped);
+    EXPECT_EQ(TouchScript::ClickedObject, consumed ? nullptr : tapped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessLineTap,
@@ -249,9 +251,9 @@ TEST(ProcessLineBoost, ATapDuringTheBoostIsIgnoredButACallRestartsTheMeter) {
     line->BoostProduction();
     w.Frames(100);
     const float filled = line->MeterFill();
-    ProcessLine::TouchState::ClickedObject = &line->node();
+    TouchScript::ClickedObject = &line->node();
     w.Frames(1);
-    EXPECT_EQ(ProcessLine::TouchState::ClickedObject, &line->node());
+    EXPECT_EQ(TouchScript::ClickedObject, &line->node());
     EXPECT_NEAR(line->MeterFill(), filled + ProcessLine::kBoostFillPerFrame, 1e-6f);
     EXPECT_EQ(w.factory->updateOutputCalls, 1);
 

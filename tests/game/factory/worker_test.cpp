@@ -25,6 +25,7 @@
 #include "game/core/game_services.h"
 #include "game/core/gameplay_manager.h"
 #include "game/core/global_class.h"
+#include "game/distribution/touch_script.h"
 #include "game/factory/conveyor_stop_pos.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_conveyor.h"
@@ -46,6 +47,7 @@ using game::GameObjectPool;
 using game::LoadingArea;
 using game::LoadingWorker;
 using game::Package;
+using game::TouchScript;
 using game::WorkerState;
 
 // A factory with one conveyor and the loading bay, the package and worker pools, and a manager,
@@ -97,7 +99,7 @@ class Workers : public ::testing::Test {
         game::GameServices::Get().haptics = &haptics;
         game::GlobalClass::ResetToDefaults();
         game::GameplayManager::ClearInstance();
-        LoadingWorker::touchingObject = nullptr;
+        TouchScript::TouchingObject = nullptr;
 
         dir = fs::temp_directory_path() / ("beltbay-workers-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -141,7 +143,7 @@ class Workers : public ::testing::Test {
         runner = std::make_unique<engine::HeadlessRunner>(*world, kStep);
     }
     void TearDown() override {
-        LoadingWorker::touchingObject = nullptr;
+        TouchScript::TouchingObject = nullptr;
         runner.reset();
         tweener.reset();
         world.reset();
@@ -406,7 +408,7 @@ TEST_F(Workers, ATappedWorkerRunsAtTheTapSpeedToTheEndOfItsLeg) {
     manager->currFactory = factory;
     LoadingWorker* worker = AddWorker();
     runner->RunFrame();
-    LoadingWorker::touchingObject = &worker->node();
+    TouchScript::TouchingObject = &worker->node();
     runner->RunFrame();
     EXPECT_EQ(worker->workerSpeed, 10.f);
     EXPECT_FLOAT_EQ(worker->minCloseDist, 10.f * 0.02f + 0.17f);
@@ -414,7 +416,7 @@ TEST_F(Workers, ATappedWorkerRunsAtTheTapSpeedToTheEndOfItsLeg) {
     // Held on, the finger does nothing more: the worker is at the tap speed already.
     runner->RunFrames(3);
     EXPECT_EQ(haptics.Count(services::HapticPulse::Selection), 1);
-    LoadingWorker::touchingObject = nullptr;
+    TouchScript::TouchingObject = nullptr;
 
     StepUntil([&] { return worker->thisState == WorkerState::ToLoadingArea; });
     EXPECT_EQ(worker->workerSpeed, 4.f);
@@ -429,21 +431,21 @@ TEST_F(Workers, TapsAreIgnoredOffScreenOnOthersAndWhileWaiting) {
 
     // Another factory is on screen.
     manager->currFactory = nullptr;
-    LoadingWorker::touchingObject = &worker->node();
+    TouchScript::TouchingObject = &worker->node();
     runner->RunFrames(2);
     EXPECT_EQ(worker->workerSpeed, 4.f);
 
     // The finger is on the other worker.
     manager->currFactory = factory;
-    LoadingWorker::touchingObject = &other->node();
+    TouchScript::TouchingObject = &other->node();
     runner->RunFrame();
     EXPECT_EQ(worker->workerSpeed, 4.f);
     EXPECT_EQ(other->workerSpeed, 10.f);
 
     // A worker waiting at its stop is not walking.
-    LoadingWorker::touchingObject = nullptr;
+    TouchScript::TouchingObject = nullptr;
     StepUntil([&] { return worker->thisState == WorkerState::ToLoadingArea; });
-    LoadingWorker::touchingObject = &worker->node();
+    TouchScript::TouchingObject = &worker->node();
     runner->RunFrames(2);
     EXPECT_EQ(worker->workerSpeed, 4.f);
     EXPECT_EQ(haptics.Count(services::HapticPulse::Selection), 1);
@@ -460,7 +462,7 @@ TEST_F(Workers, AStoppedWorkerStandsStillUntilItIsTapped) {
     const Vec3 stoppedAt = worker->node().position();
     runner->RunFrames(50);
     EXPECT_TRUE(Near(worker->node().position(), stoppedAt));
-    LoadingWorker::touchingObject = &worker->node();
+    TouchScript::TouchingObject = &worker->node();
     runner->RunFrames(2);
     EXPECT_EQ(worker->workerSpeed, 10.f);
     EXPECT_FALSE(Near(worker->node().position(), stoppedAt));

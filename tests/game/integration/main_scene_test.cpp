@@ -20,6 +20,7 @@
 #include "game/core/local_data_manager.h"
 #include "game/core/main_director.h"
 #include "game/core/r_config_manager.h"
+#include "game/distribution/touch_script.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_scenario.h"
 #include "game/factory/loading_area.h"
@@ -28,7 +29,9 @@
 #include "services/prefs/memory_preference_store.h"
 
 namespace game {
-inline void PrintTo(const BigInteger& value, std::ostream* os) { *os << value.ToString(); }
+inline void PrintTo(const BigInteger& value, std::ostream* os) {
+    *os << value.ToString();
+}
 }  // namespace game
 
 namespace {
@@ -41,7 +44,8 @@ using game::GameplayManager;
 // in memory, no remote configuration.
 class MainSceneRun {
   public:
-    explicit MainSceneRun(std::uint64_t seed = 1) : assets(BELTBAY_SOURCE_ASSETS), world(seed), runner(world) {
+    explicit MainSceneRun(std::uint64_t seed = 1)
+        : assets(BELTBAY_SOURCE_ASSETS), world(seed), runner(world) {
         engine::RegisterEngineComponents(registry);
         game::RegisterGameComponents(registry);
         world.SetAssets(&assets);
@@ -58,8 +62,8 @@ class MainSceneRun {
         game::MainDirector::ClearInstance();
         game::LocalDataManager::ClearInstance();
         game::RConfigManager::ClearInstance();
-        game::ProcessLine::TouchState::ClickedObject = nullptr;
-        game::ProcessLine::TouchState::isPopupPresent = false;
+        game::TouchScript::ClickedObject = nullptr;
+        game::TouchScript::isPopupPresent = false;
         game::GameServices::Get().prefs = &store;
         world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
     }
@@ -92,8 +96,8 @@ struct Deliveries {
     std::int64_t stored = 0;
     std::int64_t lost = 0;
     std::int64_t trucks = 0;
-    BigInteger worth;       // delivered packages times the value of one package
-    BigInteger paid;        // what the trucks say they paid
+    BigInteger worth;  // delivered packages times the value of one package
+    BigInteger paid;   // what the trucks say they paid
 };
 
 Deliveries Count(const GameplayManager& manager) {
