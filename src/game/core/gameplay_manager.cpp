@@ -13,6 +13,7 @@
 #include "game/core/player_data.h"
 #include "game/core/r_config_manager.h"
 #include "game/core/upgrade_cost.h"
+#include "game/distribution/audio_manager.h"
 #include "game/distribution/truck_pool.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/game_object_pool.h"
@@ -138,6 +139,9 @@ void GameplayManager::Initialise() {
     VIPTruckWaitingSpeed = fixedStep * (1.f / gameData.VIPTruck_Waiting_Time);
     WorkerMaxSpeed = gameData.Worker_Tap_Speed;
 
+    if (AudioManager* audio = AudioManager::instance()) {
+        audio->OnMenuLoad();
+    }
     StartRoutine(SaveCreditsLoop());
     CalculateExpediteProducValues();
     MainDirector::RemoveUnUsedAssets();
@@ -323,6 +327,9 @@ engine::Routine GameplayManager::SaveCreditsLoop() {
 
 void GameplayManager::OnButtonClick() {
     Pulse(services::HapticPulse::Selection);
+    if (AudioManager* audio = AudioManager::instance()) {
+        audio->PlayMouseClickSound();
+    }
 }
 
 void GameplayManager::OnThiefSteal() {

@@ -241,12 +241,19 @@ bool Truck::Probe() const {
     return physics->Linecast(from, centerEnd->position(), kObstacleLayerMask, nullptr, kSolidOnly);
 }
 
+void Truck::CountTap() {
+    if (thisBase != nullptr) {
+        ++thisBase->counters.truckTaps;
+    }
+}
+
 void Truck::CheckDrivingTap() {
     if (!IsTouched()) {
         return;
     }
     GameplayManager::OnButtonClick();
     moveSpeed = maxSpeed;
+    CountTap();
 }
 
 void Truck::CheckLoadingTap() {
@@ -255,6 +262,7 @@ void Truck::CheckLoadingTap() {
     }
     GameplayManager::OnButtonClick();
     maxLoadingSpeed = kTapLoadingSpeed;
+    CountTap();
 }
 
 void Truck::WaitAsVip() {

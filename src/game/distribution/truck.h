@@ -142,6 +142,7 @@ class Truck : public engine::Component {
     void CheckWaypointReached();
     bool Probe() const;
     void CheckDrivingTap();
+    void CountTap();
     void CheckLoadingTap();
     void TakePackage();
     void Pay();

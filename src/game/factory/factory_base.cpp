@@ -15,6 +15,7 @@
 #include "game/core/number_handler.h"
 #include "game/core/player_data.h"
 #include "game/core/upgrade_cost.h"
+#include "game/distribution/audio_manager.h"
 #include "game/distribution/touch_script.h"
 #include "game/distribution/truck_route.h"
 #include "game/factory/factory_conveyor.h"
@@ -464,6 +465,9 @@ engine::Routine FactoryBase::UnlockEffectRoutine() {
         manager->OnUnlockEffectComplete(factoryindex);
     }
     co_await engine::Seconds{1.5};
+    if (AudioManager* audio = AudioManager::instance()) {
+        audio->PlayOnFactoryUnlockSoundClip();
+    }
     if (celebrate != nullptr) {
         celebrate->Stop();
     }

@@ -50,6 +50,8 @@ struct FactoryCounters {
     std::int64_t packagesStolen = 0;
     // Trucks that finished loading and drove off.
     std::int64_t trucksServed = 0;
+    // Taps that sped up a truck's driving or its loading.
+    std::int64_t truckTaps = 0;
     // Credit paid by trucks for this factory's packages.
     BigInteger creditEarned;
 };

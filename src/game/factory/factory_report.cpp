@@ -30,6 +30,7 @@ nlohmann::json FactoryReport::Factory(const FactoryBase& f) {
     entry["packages_lost"] = c.packagesLost;
     entry["packages_stolen"] = c.packagesStolen;
     entry["trucks_served"] = c.trucksServed;
+    entry["truck_taps"] = c.truckTaps;
     entry["output_per_min"] = f.currOutput.ToString();
     entry["package_value"] = f.packageOutput.ToString();
     return entry;
