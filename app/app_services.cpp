@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "analytics_services.h"
+#include "engine/backend/sdl/sdl_app_facilities.h"
+#include "engine/backend/sdl/sdl_haptics.h"
 #include "game/core/game_services.h"
 #include "services/ads/simulated_ad_mediation.h"
 #include "services/app/headless_app_facilities.h"
@@ -36,12 +38,17 @@ std::vector<std::string> LeaderboardIds(const services::Settings& settings) {
 }  // namespace
 
 AppServices::AppServices(const services::Settings& settings, const std::filesystem::path& dataDir,
-                         engine::MainThreadQueue& queue)
+                         engine::MainThreadQueue& queue, bool windowed)
     : m_settings(settings) {
     namespace keys = services::setting_keys;
     m_prefs = std::make_unique<services::SqlitePreferenceStore>(dataDir);
-    m_haptics = std::make_unique<services::RecordingHaptics>();
-    m_app = std::make_unique<services::HeadlessAppFacilities>(settings);
+    if (windowed) {
+        m_haptics = engine::SdlHaptics::Open();
+        m_app = std::make_unique<engine::SdlAppFacilities>(settings);
+    } else {
+        m_haptics = std::make_unique<services::RecordingHaptics>();
+        m_app = std::make_unique<services::HeadlessAppFacilities>(settings);
+    }
     m_analytics = std::make_unique<AnalyticsServices>(settings, dataDir);
     m_remoteConfig = std::make_unique<TrackedRemoteConfig>(std::make_unique<services::HttpRemoteConfig>(
         queue, settings.GetString(keys::kRemoteConfigUrl), RemoteTimeout(settings)));

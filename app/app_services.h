@@ -10,8 +10,8 @@
 namespace services {
 class Settings;
 class SqlitePreferenceStore;
-class RecordingHaptics;
-class HeadlessAppFacilities;
+class Haptics;
+class AppFacilities;
 class SimulatedAdMediation;
 class LocalNotificationScheduler;
 class LocalLeaderboard;
@@ -25,9 +25,10 @@ class TrackedRemoteConfig;
 class AppServices {
   public:
     // `settings` and `queue` must outlive this object; the world that owns the queue must be
-    // destroyed after it.
+    // destroyed after it. A windowed run gets the desktop's vibration (where a device exists),
+    // browser and quit; a headless one records pulses and addresses instead.
     AppServices(const services::Settings& settings, const std::filesystem::path& dataDir,
-                engine::MainThreadQueue& queue);
+                engine::MainThreadQueue& queue, bool windowed);
     // Takes the services back from the game first.
     ~AppServices();
     AppServices(const AppServices&) = delete;
@@ -46,8 +47,8 @@ class AppServices {
   private:
     const services::Settings& m_settings;
     std::unique_ptr<services::SqlitePreferenceStore> m_prefs;
-    std::unique_ptr<services::RecordingHaptics> m_haptics;
-    std::unique_ptr<services::HeadlessAppFacilities> m_app;
+    std::unique_ptr<services::Haptics> m_haptics;
+    std::unique_ptr<services::AppFacilities> m_app;
     std::unique_ptr<AnalyticsServices> m_analytics;
     std::unique_ptr<TrackedRemoteConfig> m_remoteConfig;
     std::unique_ptr<services::SimulatedAdMediation> m_ads;

@@ -14,7 +14,10 @@
 
 #include "app_services.h"
 #include "engine/assets/asset_store.h"
+#include "engine/audio/audio_clip_library.h"
+#include "engine/audio/recording_audio_device.h"
 #include "engine/backend/headless/headless_runner.h"
+#include "engine/backend/sdl/sdl_audio_device.h"
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
 #include "engine/physics/physics_world.h"
@@ -110,6 +113,26 @@ class NetworkWait {
     bool m_gaveUp = false;
 };
 
+std::unique_ptr<engine::AudioDevice> OpenAudio(bool headless, engine::World& world) {
+    if (!headless) {
+        return engine::SdlAudioDevice::Open();
+    }
+    auto recording = std::make_unique<engine::RecordingAudioDevice>();
+    recording->SetClock([&world] { return world.time().unscaledTime(); });
+    return recording;
+}
+
+// Takes the clip library and the sound device back from the engine when the run ends.
+struct AudioGuard {
+    AudioGuard() = default;
+    AudioGuard(const AudioGuard&) = delete;
+    AudioGuard& operator=(const AudioGuard&) = delete;
+    ~AudioGuard() {
+        engine::AudioDevice::SetCurrent(nullptr);
+        engine::AudioClipLibrary::SetCurrent(nullptr);
+    }
+};
+
 nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSeconds) {
     nlohmann::json report;
     report["sim_seconds"] = world.time().time();
@@ -203,7 +226,15 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
     std::uint64_t frames = 0;
     nlohmann::json report;
     {
-        AppServices services(settings, dataDir, world.mainQueue());
+        AppServices services(settings, dataDir, world.mainQueue(), !opt.headless);
+
+        // Sounds: clips from the assets' audio folder; the mixer in a window (recorded calls when
+        // there is no sound device), recorded calls headless, on the game's clock.
+        engine::AudioClipLibrary clips(assets.root());
+        engine::AudioClipLibrary::SetCurrent(&clips);
+        std::unique_ptr<engine::AudioDevice> audio = OpenAudio(opt.headless, world);
+        engine::AudioDevice::SetCurrent(audio.get());
+        const AudioGuard audioGuard;
         services.Publish();
         if (!opt.scenarioFile.empty() && (game::GameServices::Get().prefs == nullptr ||
                                           !scenario.WriteTo(*game::GameServices::Get().prefs))) {
