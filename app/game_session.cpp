@@ -20,6 +20,7 @@
 #include "engine/backend/sdl/sdl_audio_device.h"
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
+#include "engine/input/object_screen_resolver.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/material_library.h"
 #include "engine/scene/component_registry.h"
@@ -246,7 +247,8 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
         engine::PhysicsWorld physics(world);
         engine::Tweener tweener(world);
         engine::UiEventSystem ui(world);
-        script.SetResolvers(engine::UiEventSystem::WithPressResolver(engine::InputScript::Resolvers{}));
+        script.SetResolvers(
+            engine::UiEventSystem::WithPressResolver(engine::ObjectScreenResolver::For(world)));
         std::unique_ptr<engine::MaterialLibrary> materials = MakeMaterialLibrary(world);
 
         if (!world.LoadSceneNow(0)) {

@@ -4,6 +4,9 @@
 #include "engine/backend/headless/headless_runner.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
+#include "engine/input/object_screen_resolver.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/camera.h"
 #include "engine/scene/world.h"
 
 namespace {
@@ -73,6 +76,8 @@ TEST(InputScript, RejectsMalformedScriptsNamingTheStep) {
     EXPECT_FALSE(s.Parse(R"([{"t": 1, "tap": [1, 2]}, {"t": 2, "dance": true}])", error));
     EXPECT_NE(error.find("step 1"), std::string::npos);
     EXPECT_FALSE(s.Parse(R"([{"tap": [1, 2]}])", error));
+    EXPECT_FALSE(s.Parse(R"([{"t": 1, "tap": [1, 2], "hold": -1}])", error));
+    EXPECT_FALSE(s.Parse(R"([{"t": 1, "tap_object": "Truck", "hold": "long"}])", error));
     EXPECT_TRUE(s.Parse(R"([{"t": 2, "back": true}, {"t": 1, "tap": [1, 2]}])", error));
     EXPECT_EQ(s.steps().front().t, 1.0);  // sorted by time
 }
@@ -127,6 +132,57 @@ TEST(InputScript, DrivesAHeadlessRunOnGameTime) {
     EXPECT_EQ(log->seen.back().second, Vec2(60, 0));
     EXPECT_EQ(log->backs, 1);
     EXPECT_FLOAT_EQ(log->wheel, -3.f);
+}
+
+// Objects are tapped where the main camera sees them: a path or the first object on screen with
+// that name (pooled objects share names), at its collider's centre; held taps keep the finger down.
+TEST(InputScript, TapsObjectsWhereTheCameraSeesThem) {
+    engine::World world;
+    world.MakeCurrent();
+    engine::Node* cam = world.CreateNode("MainCamera");
+    cam->SetPosition({0.f, 50.f, 0.f});
+    cam->SetEulerAngles({90.f, 0.f, 0.f});
+    cam->AddComponent<engine::Camera>()->orthographicSize = 10.f;
+    // Two trucks of one name: the first is far off screen, the second sits left of the centre
+    // with its collider's centre 2 units further left.
+    engine::Node* farTruck = world.CreateNode("Truck");
+    farTruck->SetPosition({500.f, 0.f, 0.f});
+    engine::Node* truck = world.CreateNode("Truck");
+    truck->SetPosition({-3.f, 0.f, 0.f});
+    truck->AddComponent<engine::BoxCollider>()->center = {-2.f, 0.f, 0.f};
+    engine::Node* hidden = world.CreateNode("Hidden");
+    hidden->SetActive(false);
+    auto* log = world.CreateNode("log")->AddComponent<TouchLog>();
+
+    engine::HeadlessRunner runner(world);
+    runner.RunFrame();
+    engine::Vec2 expected;
+    ASSERT_TRUE(engine::ObjectScreenResolver::ScreenPointOf(world, "Truck", expected));
+    const engine::Vec3 centre = engine::Camera::main(world)->WorldToScreenPoint({-5.f, 0.f, 0.f});
+    EXPECT_NEAR(expected.x, centre.x, 1e-3f);
+    EXPECT_NEAR(expected.y, centre.y, 1e-3f);
+    engine::Vec2 unused;
+    EXPECT_FALSE(engine::ObjectScreenResolver::ScreenPointOf(world, "Hidden", unused));
+    EXPECT_FALSE(engine::ObjectScreenResolver::ScreenPointOf(world, "Nobody", unused));
+
+    engine::InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(R"([{"t": 0.5, "tap_object": "Truck", "hold": 0.25},
+                                 {"t": 1.5, "tap_object": "Nobody"}])",
+                             error))
+        << error;
+    script.SetResolvers(engine::ObjectScreenResolver::For(world));
+    runner.SetScript(&script);
+    runner.RunFor(2.0);
+
+    ASSERT_FALSE(log->seen.empty());
+    EXPECT_EQ(log->seen.front().first, TouchPhase::Began);
+    EXPECT_EQ(log->seen.front().second, expected);
+    EXPECT_EQ(log->seen.back().first, TouchPhase::Ended);
+    EXPECT_EQ(log->seen.back().second, expected);
+    // Down for the hold: about 15 frames at 60 per second, not the two of a plain tap.
+    EXPECT_GE(log->seen.size(), 15u);
+    EXPECT_LE(log->seen.size(), 18u);
 }
 
 }  // namespace

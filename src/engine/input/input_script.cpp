@@ -38,6 +38,11 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
         }
         Step step;
         step.t = s["t"].get<double>();
+        if (s.contains("hold") && (!s["hold"].is_number() || s["hold"].get<double>() < 0.0)) {
+            error = where + ": \"hold\" is a number of seconds";
+            return false;
+        }
+        step.duration = s.value("hold", 0.0);
         if (s.contains("tap")) {
             step.kind = Step::Kind::Tap;
             if (!ReadPoint(s["tap"], step.from)) {
@@ -82,6 +87,12 @@ void InputScript::Feed(double now, Input& input) {
         const Step& s = m_steps[m_next++];
         switch (s.kind) {
             case Step::Kind::Tap:
+                m_active.push_back({s, 0});
+                if (s.duration > 0.0) {  // a held tap is a drag that stays put
+                    m_active.back().step.kind = Step::Kind::Drag;
+                    m_active.back().step.to = s.from;
+                }
+                break;
             case Step::Kind::Drag:
                 m_active.push_back({s, 0});
                 break;
@@ -90,8 +101,9 @@ void InputScript::Feed(double now, Input& input) {
                 Vec2 p;
                 if (m_resolvers.objectToScreen != nullptr &&
                     m_resolvers.objectToScreen(m_resolvers.ctx, s.name, p)) {
-                    a.step.kind = Step::Kind::Tap;
+                    a.step.kind = s.duration > 0.0 ? Step::Kind::Drag : Step::Kind::Tap;
                     a.step.from = p;
+                    a.step.to = p;
                     m_active.push_back(a);
                 } else {
                     log::Warn("script: cannot tap '{}': no such object on screen", s.name);

@@ -13,6 +13,7 @@ class Input;
 // game time "t" in seconds and one action:
 //   {"t": 1.0, "tap": [x, y]}                         press and release at a screen point
 //   {"t": 1.0, "tap_object": "World/Factory1/Truck"}  tap the object's screen position
+//   "hold": 0.3 on a tap or tap_object step keeps the finger down that long before the release
 //   {"t": 1.0, "drag": {"from": [x, y], "to": [x, y], "duration": 0.5}}
 //   {"t": 1.0, "pinch": 2.5}                          zoom by wheel steps (positive: in)
 //   {"t": 1.0, "press": "ButtonName"}                 press a UI button by its object name
