@@ -22,6 +22,7 @@
 #include "engine/input/input_script.h"
 #include "engine/input/object_screen_resolver.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
 #include "engine/render/material_library.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/engine_components.h"
@@ -30,8 +31,10 @@
 #include "engine/ui/ui_event_system.h"
 #include "game/core/game_services.h"
 #include "game/core/gameplay_manager.h"
+#include "game/core/global_class.h"
 #include "game/core/local_data_manager.h"
 #include "game/core/r_config_manager.h"
+#include "game/factory/factory_base.h"
 #include "game/factory/factory_report.h"
 #include "game/factory/factory_scenario.h"
 #include "game/game_components.h"
@@ -153,6 +156,14 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
         manager != nullptr ? game::FactoryReport::Factories(*manager) : nlohmann::json::array();
     report["credit_earned"] =
         manager != nullptr ? game::FactoryReport::CreditEarned(*manager).ToString() : "0";
+    report["current_factory"] =
+        manager != nullptr && manager->currFactory != nullptr ? manager->currFactory->factoryindex : -1;
+    if (const engine::Camera* camera = engine::Camera::main(world)) {
+        const engine::Vec3 p = camera->node().position();
+        report["camera"] = {{"position", {p.x, p.y, p.z}},
+                            {"size", camera->orthographicSize},
+                            {"map_view", game::GlobalClass::isZoomCam}};
+    }
     return report;
 }
 
