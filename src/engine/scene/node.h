@@ -69,6 +69,10 @@ class Node {
     // `worldPositionStays` the world position, rotation and scale are kept.
     void SetParent(Node* parent, bool worldPositionStays = true);
     std::size_t childCount() const { return m_children.size(); }
+    // Makes room for `count` children, so that parenting up to that many here does not allocate.
+    void ReserveChildren(std::size_t count) { m_children.reserve(count); }
+    // Children the node has room for before its list of children must grow.
+    std::size_t childCapacity() const { return m_children.capacity(); }
     Node* GetChild(std::size_t index) const;
     int siblingIndex() const;
     bool IsChildOf(const Node& ancestor) const;

@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -19,6 +20,8 @@ struct FreeBlock {
     FreeBlock* next;
 };
 thread_local std::array<FreeBlock*, kClassCount> t_freeLists{};
+thread_local std::size_t t_lastFrameSize = 0;
+thread_local std::size_t t_heapFrames = 0;
 
 std::size_t ClassOf(std::size_t size) {
     return (size + kClassStep - 1) / kClassStep;
@@ -26,14 +29,17 @@ std::size_t ClassOf(std::size_t size) {
 }  // namespace
 
 void* AllocateRoutineFrame(std::size_t size) {
+    t_lastFrameSize = size;
     const std::size_t cls = ClassOf(size);
     if (cls < kClassCount) {
         if (FreeBlock* block = t_freeLists[cls]) {
             t_freeLists[cls] = block->next;
             return block;
         }
+        ++t_heapFrames;
         return ::operator new(cls* kClassStep);
     }
+    ++t_heapFrames;
     return ::operator new(size);
 }
 
@@ -46,6 +52,27 @@ void FreeRoutineFrame(void* ptr, std::size_t size) {
         return;
     }
     ::operator delete(ptr);
+}
+
+std::size_t RoutineFramesFromHeap() {
+    return t_heapFrames;
+}
+
+std::size_t TakeLastRoutineFrameSize() {
+    return std::exchange(t_lastFrameSize, 0);
+}
+
+void AddRoutineFrames(std::size_t size, std::size_t count) {
+    const std::size_t cls = ClassOf(size);
+    if (size == 0 || cls >= kClassCount) {
+        return;  // not pooled: such frames come from the heap whatever is reserved
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        ++t_heapFrames;
+        auto* block = static_cast<FreeBlock*>(::operator new(cls* kClassStep));
+        block->next = t_freeLists[cls];
+        t_freeLists[cls] = block;
+    }
 }
 
 void RecordWait(RoutineState& state, std::coroutine_handle<> h, WaitKind kind, double amount) {
@@ -125,6 +152,7 @@ RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
         m_freeStates.pop_back();
     } else {
         state = new RoutineState();
+        ++m_routineStateCount;
     }
     state->root = h;
     state->leaf = h;
@@ -173,6 +201,15 @@ void World::FinishRoutine(RoutineState* state) {
         }
     }
     m_freeStates.push_back(state);
+}
+
+void World::ReserveRoutines(std::size_t count) {
+    m_routines.reserve(count);
+    m_freeStates.reserve(count);
+    while (m_routineStateCount < count) {
+        m_freeStates.push_back(new RoutineState());
+        ++m_routineStateCount;
+    }
 }
 
 void World::StopRoutine(RoutineHandle handle) {

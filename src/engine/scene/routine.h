@@ -52,6 +52,12 @@ struct RoutineHandle {
 namespace detail {
 void* AllocateRoutineFrame(std::size_t size);
 void FreeRoutineFrame(void* ptr, std::size_t size);
+// Size asked for by the last frame allocated on this thread since the last call (0: none).
+std::size_t TakeLastRoutineFrameSize();
+// Puts `count` new frames of the size class of `size` into this thread's pool.
+void AddRoutineFrames(std::size_t size, std::size_t count);
+// Frames this thread has taken from the heap so far, pooled or not (reports and tests).
+std::size_t RoutineFramesFromHeap();
 void RecordWait(RoutineState& state, std::coroutine_handle<> h, WaitKind kind, double amount);
 }  // namespace detail
 
@@ -142,6 +148,19 @@ struct Routine::promise_type::ChildAwaiter {
 
 inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine child) {
     return ChildAwaiter{std::move(child)};
+}
+
+// Puts `count` more frames for the routine `make()` creates into this thread's frame pool, so that
+// that many more of them can run at once without allocating (with World::ReserveRoutines for
+// their scheduler records). `make` is called once; the routine it returns is never started.
+template <typename MakeRoutine>
+void ReserveRoutineFrames(std::size_t count, MakeRoutine&& make) {
+    detail::TakeLastRoutineFrameSize();
+    const std::size_t size = [&make] {
+        Routine probe = make();
+        return detail::TakeLastRoutineFrameSize();
+    }();
+    detail::AddRoutineFrames(size, count);
 }
 
 template <typename Wait>

@@ -317,7 +317,15 @@ void World::FlushDestroyed() {
     std::erase_if(m_delayed, [](const DelayedCall& dc) { return dc.cancelled; });
     m_listsDirty = false;
 
-    std::vector<Component*> comps;
+    // The batches are worked through in lists kept from one flush to the next, so that a frame
+    // that destroys something allocates nothing for it. A nested flush (a scene loaded while
+    // objects are being freed) takes lists of its own.
+    std::vector<Component*> ownComps;
+    std::vector<Node*> ownNodes;
+    const bool nested = m_flushing;
+    std::vector<Component*>& comps = nested ? ownComps : m_flushComponents;
+    std::vector<Node*>& nodes = nested ? ownNodes : m_flushNodes;
+    m_flushing = true;
     comps.swap(m_destroyComponentQueue);
     for (Component* c : comps) {
         Node* n = c->m_node;
@@ -326,7 +334,6 @@ void World::FlushDestroyed() {
         }
         std::erase_if(n->m_components, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
-    std::vector<Node*> nodes;
     nodes.swap(m_destroyQueue);
     for (Node* n : nodes) {
         // A node whose ancestor is queued too goes with that ancestor; find the topmost queued one.
@@ -343,6 +350,9 @@ void World::FlushDestroyed() {
         auto& siblings = n->m_parent->m_children;
         std::erase_if(siblings, [n](const std::unique_ptr<Node>& p) { return p.get() == n; });
     }
+    comps.clear();
+    nodes.clear();
+    m_flushing = nested;
 }
 
 // ---- scenes ----

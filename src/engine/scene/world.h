@@ -102,6 +102,11 @@ class World {
 
     // Ends every routine of every component.
     void StopAllRoutines();
+    // Makes room for `count` routines running at once, all components together: their scheduler
+    // records are made now, so starting that many later does not allocate. Never shrinks.
+    void ReserveRoutines(std::size_t count);
+    // Routines that can run at once before the scheduler must allocate another record.
+    std::size_t routineCapacity() const { return m_routineStateCount; }
 
     // Counters for reports and benchmarks.
     std::size_t liveComponentCount() const;
@@ -156,6 +161,7 @@ class World {
 
     std::vector<RoutineState*> m_routines;
     std::vector<RoutineState*> m_freeStates;
+    std::size_t m_routineStateCount = 0;  // records made, running or free
     std::uint32_t m_nextRoutineId = 1;
     int m_phase = 0;  // 8 while end-of-frame routines run
 
@@ -165,6 +171,10 @@ class World {
 
     std::vector<Node*> m_destroyQueue;
     std::vector<Component*> m_destroyComponentQueue;
+    // The queues as they are worked through; swapped with them so that both keep their room.
+    std::vector<Node*> m_flushNodes;
+    std::vector<Component*> m_flushComponents;
+    bool m_flushing = false;
     std::vector<WorldSystem*> m_systems;
     std::function<void(World&)> m_render;
 
