@@ -65,6 +65,9 @@ void Truck::Awake() {
     initSpeed = moveSpeed;
     PlaceProbeEnds();
     BuildCargoGrid();
+    // Loaded packages become children of the grid origin: room for a full load.
+    engine::Node& cargo = packageStartPos != nullptr ? *packageStartPos : node();
+    cargo.ReserveChildren(cargo.childCount() + truckStorageList.size());
 }
 
 void Truck::PlaceProbeEnds() {

@@ -1,5 +1,7 @@
 #include "game/distribution/truck_pool.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/scene/node.h"
 #include "game/distribution/truck.h"
@@ -65,6 +67,50 @@ engine::Node* TruckPool::TakeFrom(int poolIndex) {
         return nullptr;
     }
     return truck;
+}
+
+void TruckPool::ChangeDemand(int poolIndex, int delta) {
+    if (poolIndex < 0 || poolIndex > kVipPoolIndex) {
+        return;
+    }
+    int& total = m_demand[static_cast<std::size_t>(poolIndex)];
+    total = std::max(0, total + delta);
+    if (delta > 0) {
+        FillTo(poolIndex, static_cast<std::size_t>(total));
+    }
+}
+
+int TruckPool::demand(int poolIndex) const {
+    return poolIndex >= 0 && poolIndex <= kVipPoolIndex ? m_demand[static_cast<std::size_t>(poolIndex)] : 0;
+}
+
+void TruckPool::FillTo(int poolIndex, std::size_t count) {
+    if (!m_collected) {
+        CollectPools();
+    }
+    if (poolIndex >= static_cast<int>(childPools.size()) ||
+        childPools[static_cast<std::size_t>(poolIndex)] == nullptr) {
+        return;  // asking it for a truck reports the missing pool
+    }
+    GameObjectPool* pool = childPools[static_cast<std::size_t>(poolIndex)];
+    if (pool->totalCount() >= count) {
+        return;
+    }
+    // Taking every free copy and then the missing ones makes the pool copy what is missing. They
+    // go back last taken first, so the free copies are handed out in the order they were before.
+    const std::size_t take = pool->freeCount() + (count - pool->totalCount());
+    std::vector<engine::Node*> taken;
+    taken.reserve(take);
+    for (std::size_t i = 0; i < take; ++i) {
+        engine::Node* truck = pool->GetInstance(engine::Vec3(0.f));
+        if (truck == nullptr) {
+            break;  // the pool has said why
+        }
+        taken.push_back(truck);
+    }
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+        pool->ReleaseInstance(*it);
+    }
 }
 
 void TruckPool::ReportOnce(int poolIndex, const char* fault) {

@@ -4,6 +4,7 @@
 // order: five pools of normal trucks of growing size, then the VIP truck's pool. A normal truck is
 // taken from the pool whose models have cargo room for the factory's truck capacity.
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -32,6 +33,14 @@ class TruckPool : public engine::Component {
     // The VIP truck, active, at the origin; null when its pool is missing (logged).
     engine::Node* GetVipTruck();
 
+    // How many trucks of a child pool the routes may have out at once: each route adds what its
+    // road holds (and one VIP truck) and moves it when its truck capacity moves to another pool.
+    // The child pool is filled up to the sum at once, so that a busy road never makes copies in
+    // play. A pool's shortage warnings are then logged as it fills.
+    void ChangeDemand(int poolIndex, int delta);
+    // The sum of the routes' demands on a child pool.
+    int demand(int poolIndex) const;
+
     void Start() override;
 
   private:
@@ -40,8 +49,12 @@ class TruckPool : public engine::Component {
     // One log line per faulty child pool, however often it is asked.
     void ReportOnce(int poolIndex, const char* fault);
 
+    // Makes the child pool hold at least `count` copies, out or free.
+    void FillTo(int poolIndex, std::size_t count);
+
     bool m_collected = false;
     unsigned m_reported = 0;
+    std::array<int, kVipPoolIndex + 1> m_demand{};
 };
 
 }  // namespace game

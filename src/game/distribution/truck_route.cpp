@@ -39,6 +39,12 @@ const GameData& Tuning() {
 void TruckRoute::Awake() {
     // Room for every truck a road holds, campaign included, so entering never allocates.
     currTrucks.reserve(32);
+    // Spawn routines pile up while the entry stretch stays busy: every exit starts one and only a
+    // full road ends them. Their scheduler records and frames are made here, once, so that a busy
+    // road does not allocate in play.
+    engine::World& w = world();
+    w.ReserveRoutines(w.routineCapacity() + kSpawnRoutineReserve);
+    engine::ReserveRoutineFrames(kSpawnRoutineReserve, [this] { return SpawnTruckCoroutine(); });
 }
 
 void TruckRoute::Reflect(engine::FieldVisitor& v) {
@@ -68,7 +74,30 @@ void TruckRoute::InitTruckRoute() {
         currTruckLoadTime = prevTruckLoadTime = t;
     }
     truckLoadSpeed = time().fixedDeltaTime() * (1.f / currTruckLoadTime);
+    if (thisBase != nullptr) {
+        if (TruckPool* pool = Pool()) {
+            UpdatePoolDemand(*pool);
+        }
+    }
     CheckSpawnTruck();
+}
+
+void TruckRoute::UpdatePoolDemand(TruckPool& pool) {
+    const int poolIndex = TruckPool::PoolIndexForCapacity(thisBase->currTruckCapacityUpgrade);
+    const int trucks = std::max(0, maxTrucks + adCampaignTrucks);
+    if (poolIndex != m_demandPool || trucks != m_demandTrucks) {
+        if (m_demandPool >= 0) {
+            pool.ChangeDemand(m_demandPool, -m_demandTrucks);
+        }
+        m_demandPool = poolIndex;
+        m_demandTrucks = trucks;
+        pool.ChangeDemand(m_demandPool, m_demandTrucks);
+    }
+    if (!m_demandsVip) {
+        // One VIP truck at most is on a road.
+        m_demandsVip = true;
+        pool.ChangeDemand(TruckPool::kVipPoolIndex, 1);
+    }
 }
 
 void TruckRoute::CheckSpawnTruck() {
@@ -165,6 +194,8 @@ void TruckRoute::EnterTruck() {
     if (pool == nullptr || startWaypoint == nullptr || thisBase == nullptr) {
         return;
     }
+    // A truck-count or capacity upgrade since the last truck changes what the pool must hold.
+    UpdatePoolDemand(*pool);
     engine::Node* truckNode = nullptr;
     if (isVipTruckSpawned) {
         // A missing VIP pool drops the request rather than holding every normal truck back.

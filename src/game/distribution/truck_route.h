@@ -6,6 +6,7 @@
 // keeps the list of its trucks on the road, derives how fast a normal truck is loaded from the
 // factory's loading-speed level, and carries the switches of the VIP truck offer, the advertising
 // campaign and the expedite-loading boost.
+#include <cstddef>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -24,6 +25,9 @@ class TruckRoute : public engine::Component {
     static constexpr double kSpawnWait = 2.0;
     // Extra trucks allowed on the road while an advertising campaign runs.
     static constexpr int kAdCampaignTrucks = 5;
+    // Spawn routines each road makes room for when it is created. Nothing caps how many run at
+    // once; a one-hour run at the top levels peaked at 134 on one road and 245 on all six.
+    static constexpr std::size_t kSpawnRoutineReserve = 64;
 
     // A VIP truck has been asked for: the next truck to enter is the VIP truck.
     bool isVipTruckSpawned = false;
@@ -84,8 +88,15 @@ class TruckRoute : public engine::Component {
     bool IsEntryFree() const;
     void EnterTruck();
     TruckPool* Pool();
+    // Tells the truck pool how many trucks of which size this road may have out at once.
+    void UpdatePoolDemand(TruckPool& pool);
 
     TruckPool* m_truckPool = nullptr;
+    // This road's demand on the truck pool: the pool of its truck size and the trucks counted
+    // there (-1: none yet), and whether its VIP truck is counted.
+    int m_demandPool = -1;
+    int m_demandTrucks = 0;
+    bool m_demandsVip = false;
     int m_spawnRoutines = 0;
     bool m_noPoolLogged = false;
 };

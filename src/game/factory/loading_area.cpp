@@ -53,6 +53,9 @@ void LoadingArea::Awake() {
         loadingStorageList.push_back(StorageArea{i, origin + offset, nullptr});
     }
     superWorkerList.reserve(8);
+    // Stored packages become children of the package parent: room for a full bay.
+    engine::Node& stored = packageParent != nullptr ? *packageParent : node();
+    stored.ReserveChildren(stored.childCount() + kSlotCount);
 }
 
 void LoadingArea::InitLoading() {

@@ -35,6 +35,9 @@ void LoadingWorker::Awake() {
         packagePos = &node();
     }
     thisPackageList.reserve(kCarryReserve);
+    // Carried packages become children of the stacking point: room for a full load.
+    m_handsChildren = packagePos->childCount();
+    packagePos->ReserveChildren(m_handsChildren + kCarryReserve);
 }
 
 void LoadingWorker::OnMessage(std::string_view message) {
@@ -171,6 +174,7 @@ void LoadingWorker::WaitAtConveyor() {
     const int capacity = thisBase->currWorkerCapacityUpgrade;
     if (capacity > 0 && thisPackageList.capacity() < static_cast<std::size_t>(capacity)) {
         thisPackageList.reserve(static_cast<std::size_t>(capacity));
+        packagePos->ReserveChildren(m_handsChildren + static_cast<std::size_t>(capacity));
     }
     int k = 0;
     for (int i = 0; i < capacity; ++i) {

@@ -10,6 +10,7 @@
 //
 // Scene fields: "isSuperWorker" (the super-worker model; it then belongs to the super-worker
 // pool), "packagePos" (where carried packages are stacked; this object by default).
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +93,8 @@ class LoadingWorker : public engine::Component {
 
     GameObjectPool* m_pool = nullptr;
     bool m_waitingForConveyor = false;
+    // Children of the stacking point that are not carried packages.
+    std::size_t m_handsChildren = 0;
 };
 
 }  // namespace game
