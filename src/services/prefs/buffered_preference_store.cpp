@@ -5,8 +5,8 @@
 namespace services {
 
 const PrefValue* BufferedPreferenceStore::Find(std::string_view key) const {
-    if (auto it = pending_.find(key); it != pending_.end()) {
-        return it->second ? &*it->second : nullptr;
+    if (auto it = pending_.find(key); it != pending_.end() && it->second.pending) {
+        return it->second.value ? &*it->second.value : nullptr;
     }
     if (pending_clears_all_) {
         return nullptr;
@@ -15,24 +15,34 @@ const PrefValue* BufferedPreferenceStore::Find(std::string_view key) const {
     return it != committed_.end() ? &it->second : nullptr;
 }
 
-void BufferedPreferenceStore::Put(std::string_view key, PrefValue value) {
-    if (auto it = pending_.find(key); it != pending_.end()) {
-        it->second = std::move(value);
-    } else {
-        pending_.emplace(std::string(key), std::move(value));
+PendingPref& BufferedPreferenceStore::Slot(std::string_view key) {
+    auto it = pending_.find(key);
+    if (it == pending_.end()) {
+        it = pending_.emplace(std::string(key), PendingPref{}).first;
     }
+    PendingPref& slot = it->second;
+    if (!slot.pending) {
+        slot.pending = true;
+        ++pending_keys_;
+    }
+    return slot;
 }
 
 void BufferedPreferenceStore::SetInt(std::string_view key, int32_t value) {
-    Put(key, PrefValue(value));
+    Slot(key).value = PrefValue(value);
 }
 
 void BufferedPreferenceStore::SetString(std::string_view key, std::string_view value) {
-    Put(key, PrefValue(std::in_place_type<std::string>, value));
+    PendingPref& slot = Slot(key);
+    if (slot.value && std::holds_alternative<std::string>(*slot.value)) {
+        std::get<std::string>(*slot.value).assign(value);  // keeps the string's room
+    } else {
+        slot.value.emplace(std::in_place_type<std::string>, value);
+    }
 }
 
 void BufferedPreferenceStore::SetFloat(std::string_view key, float value) {
-    Put(key, PrefValue(value));
+    Slot(key).value = PrefValue(value);
 }
 
 int32_t BufferedPreferenceStore::GetInt(std::string_view key, int32_t default_value) const {
@@ -60,25 +70,25 @@ bool BufferedPreferenceStore::HasKey(std::string_view key) const {
 void BufferedPreferenceStore::DeleteKey(std::string_view key) {
     if (pending_clears_all_) {
         // Everything committed is going anyway; only a pending write of this key is left to drop.
-        if (auto it = pending_.find(key); it != pending_.end()) {
-            pending_.erase(it);
+        if (auto it = pending_.find(key); it != pending_.end() && it->second.pending) {
+            it->second.pending = false;
+            --pending_keys_;
         }
         return;
     }
-    if (auto it = pending_.find(key); it != pending_.end()) {
-        it->second.reset();
-    } else {
-        pending_.emplace(std::string(key), std::nullopt);
-    }
+    Slot(key).value.reset();
 }
 
 void BufferedPreferenceStore::DeleteAll() {
-    pending_.clear();
+    for (auto& [key, slot] : pending_) {
+        slot.pending = false;
+    }
+    pending_keys_ = 0;
     pending_clears_all_ = true;
 }
 
 bool BufferedPreferenceStore::Save() {
-    if (pending_.empty() && !pending_clears_all_) {
+    if (pending_keys_ == 0 && !pending_clears_all_) {
         return true;
     }
     if (!Commit(pending_clears_all_, pending_)) {
@@ -87,14 +97,21 @@ bool BufferedPreferenceStore::Save() {
     if (pending_clears_all_) {
         committed_.clear();
     }
-    for (auto& [key, value] : pending_) {
-        if (value) {
-            committed_.insert_or_assign(key, std::move(*value));
-        } else {
+    for (auto& [key, slot] : pending_) {
+        if (!slot.pending) {
+            continue;
+        }
+        slot.pending = false;
+        if (!slot.value) {
             committed_.erase(key);
+        } else if (auto it = committed_.find(key); it != committed_.end()) {
+            // A swap, not a copy: the slot keeps the old value's room for the next write.
+            std::swap(it->second, *slot.value);
+        } else {
+            committed_.emplace(key, std::move(*slot.value));
         }
     }
-    pending_.clear();
+    pending_keys_ = 0;
     pending_clears_all_ = false;
     return true;
 }

@@ -14,7 +14,8 @@ namespace services {
 // top of them, and the read rules. A store only says how a batch of pending writes is committed.
 //
 // Reads look at the pending writes first (a value, a deletion, or everything deleted), then at the
-// committed values; they never touch permanent storage.
+// committed values; they never touch permanent storage. Saving a key written before reuses its
+// write slot, so a steady save of values already stored allocates nothing here.
 class BufferedPreferenceStore : public PreferenceStore {
   public:
     void SetInt(std::string_view key, int32_t value) override;
@@ -35,14 +36,15 @@ class BufferedPreferenceStore : public PreferenceStore {
     bool Save() override;
 
     // Number of keys written or deleted since the last successful save.
-    std::size_t PendingCount() const { return pending_.size() + (pending_clears_all_ ? 1 : 0); }
+    std::size_t PendingCount() const { return pending_keys_ + (pending_clears_all_ ? 1 : 0); }
 
   protected:
     BufferedPreferenceStore() = default;
 
     // Writes the batch to permanent storage as one unit: first, when `clears_all`, the removal of
-    // every stored key, then each entry of `writes` (a value, or std::nullopt to delete the key).
-    // Returns false, having logged why, when nothing of it was stored.
+    // every stored key, then each slot of `writes` marked pending (its value, or std::nullopt to
+    // delete the key); slots not marked pending are not part of the batch. Returns false, having
+    // logged why, when nothing of it was stored.
     virtual bool Commit(bool clears_all, const PendingPrefMap& writes) = 0;
 
     const PrefMap& Committed() const { return committed_; }
@@ -50,10 +52,13 @@ class BufferedPreferenceStore : public PreferenceStore {
 
   private:
     const PrefValue* Find(std::string_view key) const;
-    void Put(std::string_view key, PrefValue value);
+    // The key's write slot, marked pending.
+    PendingPref& Slot(std::string_view key);
 
     PrefMap committed_;
+    // Write slots of every key written so far; those marked pending make up the next batch.
     PendingPrefMap pending_;
+    std::size_t pending_keys_ = 0;
     bool pending_clears_all_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -19,6 +20,7 @@
 
 #include "engine/core/log.h"
 #include "services/app/data_dir.h"
+#include "services/prefs/sqlite_memory_pool.h"
 
 namespace services {
 
@@ -123,6 +125,13 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 }
 
 void SqlitePreferenceStore::Open() {
+    if (!SqliteMemoryPool::Install()) {
+        static std::atomic<bool> warned{false};
+        if (!warned.exchange(true)) {
+            engine::log::Warn(
+                "preference store: SQLite started before its memory pool; its saves use the C heap");
+        }
+    }
     if (!EnsurePrivateDir(dir_)) {
         engine::log::Error("preference store: no data folder {}; values are kept in memory only",
                            dir_.string());
@@ -478,8 +487,11 @@ bool SqlitePreferenceStore::Commit(bool clears_all, const PendingPrefMap& writes
         ok = Step(delete_all_, error);
     }
     for (auto it = writes.begin(); ok && it != writes.end(); ++it) {
+        if (!it->second.pending) {
+            continue;
+        }
         const std::string& key = it->first;
-        const std::optional<PrefValue>& value = it->second;
+        const std::optional<PrefValue>& value = it->second.value;
         sqlite3_stmt* statement = value ? upsert_ : delete_one_;
         int rc = sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         if (rc == SQLITE_OK && value) {

@@ -273,6 +273,54 @@ TYPED_TEST(PreferenceStoreSemantics, DeleteAllForgetsEverythingWrittenBeforeIt) 
     ExpectHolds(*after_save, "after", int32_t{4});
 }
 
+TYPED_TEST(PreferenceStoreSemantics, KeysWrittenAgainAfterEverySaveKeepOnlyTheirLatestValue) {
+    PreferenceStore& store = *this->store_;
+    store.SetString("credit", "1000");
+    store.SetInt("level", 1);
+    ASSERT_TRUE(store.Save());
+    // The credit is written again for every save, longer and shorter, beside a counter.
+    const std::vector<std::string> credits = {"1001", "99", "123456789012345678901234567890", "7", ""};
+    for (std::size_t i = 0; i < credits.size(); ++i) {
+        SCOPED_TRACE("save " + std::to_string(i));
+        store.SetString("credit", credits[i]);
+        store.SetInt("round", static_cast<int32_t>(i));
+        EXPECT_EQ(store.HasKey("level"), true);
+        ASSERT_TRUE(store.Save());
+        auto reopened = this->Reopen();
+        ExpectHolds(*reopened, "credit", credits[i]);
+        ExpectHolds(*reopened, "level", int32_t{1});
+        ExpectHolds(*reopened, "round", static_cast<int32_t>(i));
+    }
+    // A save without the credit leaves its last saved value alone.
+    store.SetInt("round", 99);
+    ASSERT_TRUE(store.Save());
+    ExpectHolds(store, "credit", credits.back());
+    ExpectHolds(*this->Reopen(), "credit", credits.back());
+
+    // A saved key deleted in one save and written again in a later one.
+    store.DeleteKey("level");
+    ASSERT_TRUE(store.Save());
+    ExpectAbsent(*this->Reopen(), "level");
+    store.SetInt("level", 3);
+    ASSERT_TRUE(store.Save());
+    ExpectHolds(*this->Reopen(), "level", int32_t{3});
+
+    // Everything deleted after keys were saved and written again: none of them comes back.
+    store.SetString("credit", "5");
+    store.DeleteAll();
+    ASSERT_TRUE(store.Save());
+    auto cleared = this->Reopen();
+    for (const char* key : {"credit", "level", "round"}) {
+        ExpectAbsent(*cleared, key);
+        ExpectAbsent(store, key);
+    }
+    store.SetString("credit", "6");
+    ASSERT_TRUE(store.Save());
+    auto rewritten = this->Reopen();
+    ExpectHolds(*rewritten, "credit", std::string("6"));
+    ExpectAbsent(*rewritten, "level");
+}
+
 TYPED_TEST(PreferenceStoreSemantics, SavingWithNothingPendingSucceedsAndChangesNothing) {
     PreferenceStore& store = *this->store_;
     EXPECT_TRUE(store.Save());

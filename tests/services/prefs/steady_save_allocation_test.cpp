@@ -1,0 +1,121 @@
+// A save of keys already stored, as the game's periodic credit save makes, takes nothing from the
+// heap: not in the store, and not in SQLite, whose memory comes from the store's pool.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "services/prefs/memory_preference_store.h"
+#include "services/prefs/prefs_test_util.h"
+#include "services/prefs/sqlite_memory_pool.h"
+#include "services/prefs/sqlite_preference_store.h"
+
+// Counts heap allocations while a test asks. The replacements pair malloc with free; the compiler
+// cannot see that once it inlines both sides.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+void Count() {
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    Count();
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    Count();
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return ::operator new(size, tag);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using services::MemoryPreferenceStore;
+using services::PreferenceStore;
+using services::SqliteMemoryPool;
+using services::SqlitePreferenceStore;
+
+// Credit texts no longer than the first one saved (a string slot grows, twofold, only when a text
+// outgrows it).
+const char* const kCredits[] = {"1000000000000000001", "1000000000000000734", "999", "1000000000000100000"};
+
+// Operator new calls made by one save of the credit and a level beside it.
+long AllocationsOfOneSave(PreferenceStore& store, const char* credit) {
+    g_allocations = 0;
+    g_counting = true;
+    store.SetString("PlayerCredit", credit);
+    store.SetInt("TutorialState", 100);
+    const bool saved = store.Save();
+    g_counting = false;
+    EXPECT_TRUE(saved);
+    return g_allocations.load();
+}
+
+TEST(SteadySave, TheBufferedStoreReusesItsWriteSlots) {
+    MemoryPreferenceStore store;
+    // The first saves make the slots and the committed values.
+    for (int i = 0; i < 2; ++i) {
+        AllocationsOfOneSave(store, "1000000000000000000");
+    }
+    for (const char* credit : kCredits) {
+        SCOPED_TRACE(credit);
+        EXPECT_EQ(AllocationsOfOneSave(store, credit), 0);
+        EXPECT_EQ(store.FlushedSnapshot().at("PlayerCredit"), services::PrefValue(std::string(credit)));
+    }
+}
+
+TEST(SteadySave, SqliteSavesTakeTheirMemoryFromThePool) {
+    ASSERT_TRUE(SqliteMemoryPool::IsInstalled()) << "SQLite started before the pool in this program";
+    prefs_test::TempDir dir;
+    SqlitePreferenceStore store(dir.path());
+    ASSERT_TRUE(store.IsOpen());
+    for (int i = 0; i < 2; ++i) {
+        AllocationsOfOneSave(store, "1000000000000000000");
+    }
+    const std::size_t heapBlocks = SqliteMemoryPool::HeapBlocks();
+    for (const char* credit : kCredits) {
+        SCOPED_TRACE(credit);
+        EXPECT_EQ(AllocationsOfOneSave(store, credit), 0);
+        EXPECT_EQ(SqliteMemoryPool::HeapBlocks(), heapBlocks);
+    }
+    EXPECT_GT(SqliteMemoryPool::IdleBytes(), 0u);
+    // The saves reached the file.
+    SqlitePreferenceStore reopened(dir.path());
+    EXPECT_EQ(reopened.GetString("PlayerCredit"), kCredits[std::size(kCredits) - 1]);
+    EXPECT_EQ(reopened.GetInt("TutorialState"), 100);
+}
+
+}  // namespace
