@@ -49,7 +49,11 @@ bool ParseDecimalInt(std::string_view text, int& out) {
 
 }  // namespace
 
-LocalDataManager::LocalDataManager() = default;
+LocalDataManager::LocalDataManager() {
+    // Room for the text of any credit that fits inline, sign included, so that the periodic credit
+    // save writes it without allocating.
+    m_creditText.reserve(BigInteger::kInlineDigits + 1);
+}
 LocalDataManager::~LocalDataManager() = default;
 
 void LocalDataManager::Awake() {
@@ -220,7 +224,9 @@ std::string LocalDataManager::JoinLevels(const PlayerData::Levels& levels) {
 }
 
 void LocalDataManager::WriteCredit(const BigInteger& credit) {
-    Store().SetString(kPlayerCreditKey, credit.ToString());
+    m_creditText.clear();
+    credit.AppendTo(m_creditText);
+    Store().SetString(kPlayerCreditKey, m_creditText);
 }
 
 void LocalDataManager::WriteCurrentCredit() {

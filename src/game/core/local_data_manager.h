@@ -132,6 +132,8 @@ class LocalDataManager : public engine::Component, public engine::Singleton<Loca
     bool m_warnedNoManager = false;
     Clock m_clock;
     std::unique_ptr<services::MemoryPreferenceStore> m_ownStore;
+    // The credit's text as last written, kept for its room.
+    std::string m_creditText;
 };
 
 }  // namespace game

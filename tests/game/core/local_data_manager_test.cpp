@@ -362,6 +362,17 @@ TEST_F(LocalDataManagerTest, SaveCreditsStoresThePlainText) {
     EXPECT_EQ(Flushed("PlayerCredit"), "98765432109876543210");
 }
 
+TEST_F(LocalDataManagerTest, EachCreditSaveStoresExactlyThatCredit) {
+    // One after another, as the periodic save writes them: longer, shorter, signed, beyond the
+    // inline range.
+    const std::string huge = "1" + std::string(100, '0');
+    for (const std::string& text : {std::string("98765432109876543210"), std::string("5"), std::string("0"),
+                                    std::string("-250"), huge, std::string("77")}) {
+        save->SaveCredits(BigInteger::Parse(text));
+        EXPECT_EQ(Flushed("PlayerCredit"), text);
+    }
+}
+
 TEST_F(LocalDataManagerTest, TimeAwayInWholeMinutes) {
     struct Case {
         const char* name;
