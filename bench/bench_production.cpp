@@ -1,19 +1,24 @@
 // The production loop in the real main scene, headless:
 //   - BM_TopStateFrame: one frame of simulation with all six factories at their top levels, as a
 //     share of a 60 Hz frame (16.7 ms) in the counter "frame_share_pct";
-//   - BM_SteadyPlayAllocations: heap allocations (a replaced global operator new counts them) over
-//     10,000 frames of steady play at the top state, in "allocations";
+//   - BM_SteadyPlayAllocations: heap allocations (the C allocation functions are replaced and
+//     count every call, operator new and C libraries included) over 10,000 frames of steady play
+//     at the top state, in "allocations"; /save:0 keeps the save in memory, /save:1 in the real
+//     SQLite file. Where they come from: run it under gdb with "break AllocationWhileCounting".
 //   - BM_HeadlessSpeed/top and /new: game seconds per wall second, in "game_s_per_wall_s".
 // Each starts the game, lets the loading screen close and the belts, bays and roads fill (warm-up),
 // then measures.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
+#include <system_error>
 
 #include "engine/assets/asset_store.h"
 #include "engine/backend/headless/headless_runner.h"
@@ -33,54 +38,86 @@
 #include "game/factory/factory_scenario.h"
 #include "game/game_components.h"
 #include "services/prefs/memory_preference_store.h"
+#include "services/prefs/sqlite_preference_store.h"
 
-// ---- allocation counting: every operator new of the program passes here --------------------
-// malloc with free; the compiler cannot see that once it inlines both sides.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// ---- allocation counting: every heap allocation of the process passes here ------------------
+// The C allocation functions are replaced in this program and forward to the C library's own, so
+// operator new (which calls malloc), aligned new, and C libraries that call malloc themselves
+// (SQLite, GMP) are all counted. free and malloc_usable_size stay the C library's: the blocks are
+// its blocks.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* ptr, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
+}
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long long> g_allocations{0};
-void Count() {
+}  // namespace
+
+// Called for each counted allocation; a debugger breakpoint here ("break AllocationWhileCounting")
+// shows where steady play allocates.
+extern "C" __attribute__((noinline)) void AllocationWhileCounting(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    asm volatile("" ::"r"(size) : "memory");
+}
+
+namespace {
+inline void Count(std::size_t size) {
     if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        AllocationWhileCounting(size);
     }
 }
 }  // namespace
 
-void* operator new(std::size_t size) {
-    Count();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
+extern "C" {
+void* malloc(std::size_t size) {
+    Count(size);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    Count(count * size);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* ptr, std::size_t size) {
+    // A shrink or a growth in place is not told apart from a move: every call with a size counts.
+    if (size != 0) {
+        Count(size);
     }
-    throw std::bad_alloc();
+    return __libc_realloc(ptr, size);
 }
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
+void* memalign(std::size_t alignment, std::size_t size) {
+    Count(size);
+    return __libc_memalign(alignment, size);
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    Count();
-    return std::malloc(size == 0 ? 1 : size);
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    Count(size);
+    return __libc_memalign(alignment, size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return ::operator new(size, tag);
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) {
+        return EINVAL;
+    }
+    Count(size);
+    void* p = __libc_memalign(alignment, size);
+    if (p == nullptr) {
+        return ENOMEM;
+    }
+    *out = p;
+    return 0;
 }
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+void* valloc(std::size_t size) {
+    Count(size);
+    return __libc_valloc(size);
 }
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+void* pvalloc(std::size_t size) {
+    Count(size);
+    return __libc_pvalloc(size);
 }
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
 }
 
 namespace {
@@ -95,10 +132,14 @@ const char* const kTopState = R"({
   "trucksCount": [8], "truckLoadSpeed": [10], "truckCapacity": [25], "tutorialState": 100
 })";
 
-// The game on a virtual clock, with its save in memory.
+// Where the save is kept: in memory, or in the real SQLite store in a fresh temporary folder.
+enum class SaveKind { kMemory, kSqlite };
+
+// The game on a virtual clock.
 class Game {
   public:
-    explicit Game(bool topState) : assets(BELTBAY_SOURCE_ASSETS), world(7), runner(world) {
+    explicit Game(bool topState, SaveKind save = SaveKind::kMemory)
+        : assets(BELTBAY_SOURCE_ASSETS), world(7), runner(world) {
         engine::log::SetLevel("error");
         engine::RegisterEngineComponents(registry);
         game::RegisterGameComponents(registry);
@@ -116,11 +157,27 @@ class Game {
         game::MainDirector::ClearInstance();
         game::LocalDataManager::ClearInstance();
         game::RConfigManager::ClearInstance();
-        game::GameServices::Get().prefs = &store;
+        if (save == SaveKind::kSqlite) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "beltbay-bench-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr) {
+                engine::log::Error("bench: no temporary folder for the save");
+                return;
+            }
+            dataDir = pattern;
+            auto sqlite = std::make_unique<services::SqlitePreferenceStore>(dataDir);
+            if (!sqlite->IsOpen()) {
+                engine::log::Error("bench: the save in {} does not open", dataDir.string());
+                return;
+            }
+            store = std::move(sqlite);
+        } else {
+            store = std::make_unique<services::MemoryPreferenceStore>();
+        }
+        game::GameServices::Get().prefs = store.get();
         if (topState) {
             game::FactoryScenario scenario;
             std::string error;
-            if (!game::FactoryScenario::Parse(kTopState, scenario, error) || !scenario.WriteTo(store)) {
+            if (!game::FactoryScenario::Parse(kTopState, scenario, error) || !scenario.WriteTo(*store)) {
                 engine::log::Error("bench: the top state does not load: {}", error);
             }
         }
@@ -137,6 +194,21 @@ class Game {
         game::MainDirector::ClearInstance();
         game::LocalDataManager::ClearInstance();
         game::RConfigManager::ClearInstance();
+        store.reset();
+        if (!dataDir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(dataDir, ec);
+        }
+    }
+
+    // The credit as the save file holds it now, read by a second connection (SQLite save only).
+    game::BigInteger CreditOnDisk() const {
+        services::SqlitePreferenceStore reader(dataDir);
+        game::BigInteger credit;
+        if (!game::BigInteger::TryParse(reader.GetString(game::LocalDataManager::kPlayerCreditKey), credit)) {
+            credit = -1;
+        }
+        return credit;
     }
 
     engine::AssetStore assets;
@@ -145,7 +217,8 @@ class Game {
     std::unique_ptr<engine::PhysicsWorld> physics;
     std::unique_ptr<engine::Tweener> tweener;
     std::unique_ptr<engine::MaterialLibrary> materials;
-    services::MemoryPreferenceStore store;
+    std::filesystem::path dataDir;
+    std::unique_ptr<services::PreferenceStore> store;
     engine::HeadlessRunner runner;
     bool ok = false;
 };
@@ -166,12 +239,16 @@ void BM_TopStateFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TopStateFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// /save:0 keeps the save in memory, /save:1 in the real SQLite file, whose credit saves (one every
+// ten game seconds) must then reach the disk while the count runs.
 void BM_SteadyPlayAllocations(benchmark::State& state) {
-    Game game(true);
+    const bool sqlite = state.range(0) != 0;
+    Game game(true, sqlite ? SaveKind::kSqlite : SaveKind::kMemory);
     if (!game.ok) {
         state.SkipWithError("the main scene did not start at the top state");
         return;
     }
+    const game::BigInteger savedBefore = sqlite ? game.CreditOnDisk() : game::BigInteger();
     long long allocations = 0;
     for (auto _ : state) {
         g_allocations = 0;
@@ -182,8 +259,19 @@ void BM_SteadyPlayAllocations(benchmark::State& state) {
     }
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["frames"] = 10000;
+    if (sqlite) {
+        const game::BigInteger savedAfter = game.CreditOnDisk();
+        if (!(savedAfter > savedBefore)) {
+            state.SkipWithError("the credit saves did not reach the save file");
+        }
+    }
 }
-BENCHMARK(BM_SteadyPlayAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SteadyPlayAllocations)
+    ->ArgName("save")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_HeadlessSpeed(benchmark::State& state) {
     const bool top = state.range(0) != 0;
