@@ -12,6 +12,7 @@
 #include "game/core/r_config_manager.h"
 #include "game/core/upgrade_cost.h"
 #include "game/distribution/audio_manager.h"
+#include "game/distribution/camera_move.h"
 #include "game/distribution/touch_particle_effect.h"
 #include "game/distribution/touch_script.h"
 #include "game/distribution/truck.h"
@@ -78,6 +79,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<AudioManager>("AudioManager");
     registry.Add<TouchScript>("TouchScript");
     registry.Add<TouchParticleEffect>("TouchParticleEffect");
+    registry.Add<CameraMove>("CameraMove");
     registry.Add<ProcessLine>("ProcessLine");
     registry.Add<ProcessLineCandy>("ProcessLineCandy");
     registry.Add<ProcessLineCheese>("ProcessLineCheese");

@@ -14,6 +14,7 @@
 #include "game/core/r_config_manager.h"
 #include "game/core/upgrade_cost.h"
 #include "game/distribution/audio_manager.h"
+#include "game/distribution/camera_move.h"
 #include "game/distribution/truck_pool.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/game_object_pool.h"
@@ -206,7 +207,6 @@ void GameplayManager::OnUpdateOutput() {
 }
 
 void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
-    (void)isSmooth;
     if (currFactory != nullptr && index == currFactoryIndex) {
         return;
     }
@@ -217,6 +217,9 @@ void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
     currFactory = openFactorys[static_cast<std::size_t>(index)];
     currFactory->CheckUpdateNotifications(true);
     if (switchCam) {
+        if (CameraMove* camera = CameraMove::instance()) {
+            camera->ChangeFactoryCam(currFactoryIndex, isSmooth);
+        }
         MainDirector::RemoveUnUsedAssets();
     }
 }
@@ -274,6 +277,10 @@ void GameplayManager::OnUnlockEffectComplete(int factoryId) {
     }
     if (LocalDataManager* save = LocalDataManager::instance()) {
         factories[static_cast<std::size_t>(factoryId)]->InitFactory(factoryId, save->GetPlayerData(), false);
+    }
+    // The glide to the new site took the camera from the player; the site is open, so hand it back.
+    if (CameraMove* camera = CameraMove::instance()) {
+        camera->isEnabled = true;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/core/global_class.h"
 #include "game/core/local_data_manager.h"
 #include "game/core/r_config_manager.h"
+#include "game/distribution/camera_move.h"
 
 namespace game {
 
@@ -74,6 +75,9 @@ void MainDirector::InitialiseGame() {
         return;
     }
     GlobalClass::isGameRunning = true;
+    if (CameraMove* camera = CameraMove::instance()) {
+        camera->isEnabled = true;
+    }
 }
 
 void MainDirector::RemoveUnUsedAssets() {

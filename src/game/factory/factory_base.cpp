@@ -16,6 +16,7 @@
 #include "game/core/player_data.h"
 #include "game/core/upgrade_cost.h"
 #include "game/distribution/audio_manager.h"
+#include "game/distribution/camera_move.h"
 #include "game/distribution/touch_script.h"
 #include "game/distribution/truck_route.h"
 #include "game/factory/factory_conveyor.h"
@@ -149,6 +150,10 @@ void FactoryBase::InitFactory(int _factoryIndex, const PlayerData& _data, bool i
     SetActive(inActiveRenderObj, false);
     if (nextFactory != nullptr) {
         nextFactory->ShowInactiveRender();
+    }
+    // Its camera shot joins the camera's nearest-factory scan.
+    if (CameraMove* camera = CameraMove::instance()) {
+        camera->OnFactoryUnlock(_factoryIndex);
     }
 
     factoryindex = _factoryIndex;
