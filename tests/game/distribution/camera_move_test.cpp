@@ -3,25 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/assets/asset_store.h"
 #include "engine/backend/headless/headless_runner.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
+#include "engine/render/material_library.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
+#include "engine/tween/tweener.h"
 #include "game/core/game_services.h"
 #include "game/core/gameplay_manager.h"
 #include "game/core/global_class.h"
+#include "game/core/local_data_manager.h"
+#include "game/core/main_director.h"
 #include "game/core/player_data.h"
+#include "game/core/r_config_manager.h"
 #include "game/distribution/touch_script.h"
 #include "game/factory/factory_base.h"
+#include "game/factory/factory_scenario.h"
+#include "game/game_components.h"
 #include "services/analytics/analytics_client.h"
 #include "services/analytics/memory_event_sink.h"
+#include "services/prefs/memory_preference_store.h"
 
 namespace {
 
@@ -491,6 +503,163 @@ TEST_F(CameraWorld, AnOpenedFactoryTellsTheCamera) {
     factory->InitFactory(2, game::PlayerData(), false);
     ASSERT_EQ(move->openFactoriesCamPos.size(), 1u);
     EXPECT_EQ(move->openFactoriesCamPos[0], shots[2]);
+}
+
+// ---- the main scene's camera ----
+
+// The real main scene with all six factories open, headless, as the game program runs it.
+class MainSceneCamera : public ::testing::Test {
+  protected:
+    MainSceneCamera() : assets(BELTBAY_SOURCE_ASSETS), world(1), runner(world) {
+        engine::RegisterEngineComponents(registry);
+        game::RegisterGameComponents(registry);
+        world.SetAssets(&assets);
+        world.SetRegistry(&registry);
+        world.MakeCurrent();
+        physics = std::make_unique<engine::PhysicsWorld>(world);
+        tweener = std::make_unique<engine::Tweener>(world);
+        materials = std::make_unique<engine::MaterialLibrary>(&world);
+        materials->LoadFile(assets, "materials/materials.json");
+        ResetShared();
+        ClearManagers();
+        game::GameServices::Get().prefs = &store;
+        world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
+    }
+    ~MainSceneCamera() override {
+        ResetShared();
+        ClearManagers();
+    }
+    static void ClearManagers() {
+        game::MainDirector::ClearInstance();
+        game::LocalDataManager::ClearInstance();
+        game::RConfigManager::ClearInstance();
+    }
+    // Opens the scene on a save with `open` factories and runs it through start-up.
+    void StartWith(int open) {
+        game::FactoryScenario stage;
+        std::string error;
+        ASSERT_TRUE(game::FactoryScenario::Parse(
+            "{\"factoryUnlocked\": " + std::to_string(open) + ", \"tutorialState\": 100}", stage, error))
+            << error;
+        ASSERT_TRUE(stage.WriteTo(store));
+        ASSERT_TRUE(world.LoadSceneNow(1));
+        runner.RunFor(5.0);
+        move = CameraMove::instance();
+        ASSERT_NE(move, nullptr);
+        camera = move->thisCam;
+        ASSERT_NE(camera, nullptr);
+        ASSERT_EQ(move->camPivot.size(), 6u);
+    }
+    // Whether a world point is on the screen, `margin` in from its edges (viewport units).
+    bool OnScreen(const engine::Vec3& p, float margin) const {
+        const engine::Vec3 v = camera->WorldToViewportPoint(p);
+        return v.x >= margin && v.x <= 1.f - margin && v.y >= margin && v.y <= 1.f - margin && v.z > 0.f;
+    }
+    engine::Vec3 FactoryPoint(int factory, float x, float z) const {
+        const GameplayManager* manager = GameplayManager::instance();
+        return manager->factories[static_cast<std::size_t>(factory)]->node().position() +
+               engine::Vec3(x, 0.f, z);
+    }
+    // The corners of every factory's yard, on the screen.
+    bool AllYardsOnScreen() const {
+        for (int f = 0; f < 6; ++f) {
+            for (const engine::Vec2& corner : kYard) {
+                if (!OnScreen(FactoryPoint(f, corner.x, corner.y), 0.f)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // A factory site around its own origin: the yard, the belts, the loading bay and the road from
+    // where trucks come in to where they leave.
+    static constexpr std::array<engine::Vec2, 4> kYard{
+        {{-11.f, -3.f}, {23.f, -3.f}, {-11.f, 27.f}, {23.f, 27.f}}};
+    static constexpr std::array<engine::Vec2, 6> kSite{
+        {{0.f, 18.f}, {13.f, 18.f}, {-7.5f, -1.f}, {5.6f, 6.8f}, {-12.f, -20.f}, {-12.f, 6.f}}};
+
+    engine::AssetStore assets;
+    engine::ComponentRegistry registry;
+    engine::World world;
+    std::unique_ptr<engine::PhysicsWorld> physics;
+    std::unique_ptr<engine::Tweener> tweener;
+    std::unique_ptr<engine::MaterialLibrary> materials;
+    services::MemoryPreferenceStore store;
+    engine::HeadlessRunner runner;
+    CameraMove* move = nullptr;
+    engine::Camera* camera = nullptr;
+};
+
+TEST_F(MainSceneCamera, StartUpHandsTheCameraToThePlayerOnTheNewestFactory) {
+    StartWith(3);
+    EXPECT_TRUE(move->isEnabled);
+    ASSERT_EQ(move->openFactoriesCamPos.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(move->openFactoriesCamPos[i], move->camPivot[i]);
+    }
+    EXPECT_LT(glm::distance(move->thisTrans->position(), move->camPivot[2]->position()), 1e-3f);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 70.f);
+    EXPECT_EQ(GameplayManager::instance()->currFactoryIndex, 2);
+    EXPECT_EQ(engine::Camera::main(world), camera);
+}
+
+TEST_F(MainSceneCamera, EachShotFramesItsFactoryAndTheMapShowsAllSix) {
+    StartWith(6);
+    for (int f = 0; f < 6; ++f) {
+        move->ChangeFactoryCam(f, false);
+        for (const engine::Vec2& p : kYard) {
+            EXPECT_TRUE(OnScreen(FactoryPoint(f, p.x, p.y), 0.05f))
+                << "factory " << f << " yard " << p.x << ", " << p.y;
+        }
+        for (const engine::Vec2& p : kSite) {
+            EXPECT_TRUE(OnScreen(FactoryPoint(f, p.x, p.y), 0.05f))
+                << "factory " << f << " site " << p.x << ", " << p.y;
+        }
+        // The site sits in the middle of the view.
+        const engine::Vec3 mid = camera->WorldToViewportPoint(FactoryPoint(f, 4.f, 4.f));
+        EXPECT_NEAR(mid.x, 0.5f, 0.1f) << f;
+        EXPECT_NEAR(mid.y, 0.5f, 0.1f) << f;
+    }
+    // From the last factory the map shows every yard at once; from the first, once a touch has
+    // brought the camera within the map's limits.
+    move->ChangeFactoryCam(5, false);
+    move->OnMapButtonPress();
+    EXPECT_TRUE(AllYardsOnScreen());
+    move->OnMapButtonPress();
+    move->ChangeFactoryCam(0, false);
+    move->OnMapButtonPress();
+    world.input().ReportPointer(0, true, {540.f, 960.f});
+    runner.RunFrames(60);
+    world.input().ReportPointer(0, false, {540.f, 960.f});
+    runner.RunFrame();
+    EXPECT_TRUE(AllYardsOnScreen());
+    move->OnMapButtonPress();
+}
+
+TEST_F(MainSceneCamera, PanningWithinTheLimitsKeepsAFactoryInReachAndTheViewOnTheGround) {
+    StartWith(6);
+    const engine::Vec2 xs = move->Xlimit;
+    const engine::Vec2 zs = move->Zlimit;
+    engine::Node& cam = *move->thisTrans;
+    for (int i = 0; i <= 10; ++i) {
+        for (int j = 0; j <= 40; ++j) {
+            const float x = xs.x + (xs.y - xs.x) * static_cast<float>(i) / 10.f;
+            const float z = zs.x + (zs.y - zs.x) * static_cast<float>(j) / 40.f;
+            cam.SetLocalPosition({x, 0.f, z});
+            float nearest = std::numeric_limits<float>::max();
+            for (const engine::Node* shot : move->camPivot) {
+                nearest = std::min(nearest, glm::distance(cam.position(), shot->position()));
+            }
+            EXPECT_LT(nearest, CameraMove::kFactoryReach) << x << ", " << z;
+            // The middle of the view looks at the ground (80 wide around x = 0, z from -60 to 180).
+            const engine::Ray ray = camera->ScreenPointToRay({540.f, 960.f});
+            const engine::Vec3 look = ray.GetPoint(-ray.origin.y / ray.direction.y);
+            EXPECT_LE(std::abs(look.x), 40.f) << x << ", " << z;
+            EXPECT_GE(look.z, -60.f) << x << ", " << z;
+            EXPECT_LE(look.z, 180.f) << x << ", " << z;
+        }
+    }
 }
 
 }  // namespace
