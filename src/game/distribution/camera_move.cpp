@@ -140,6 +140,12 @@ void CameraMove::ChangeFactoryCam(int factory, bool isSmooth) {
     }
 }
 
+void CameraMove::OnMessage(std::string_view message) {
+    if (message == "OnMapButtonPress") {
+        OnMapButtonPress();
+    }
+}
+
 void CameraMove::OnMapButtonPress() {
     if (thisTrans == nullptr && !FindCamera()) {
         return;

@@ -10,6 +10,7 @@
 // the rig has no rotation (its position cancels out). The per-factory shots are children of the
 // rig at local height 0. The zoom is the orthographic size (half the visible height).
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -100,6 +101,8 @@ class CameraMove : public engine::Component, public engine::Singleton<CameraMove
     void LateUpdate() override;
     void OnDestroy() override;
     void Reflect(engine::FieldVisitor& v) override;
+    // "OnMapButtonPress" from a scene button's click message toggles the map view.
+    void OnMessage(std::string_view message) override;
 
     void SetCamera(bool status) { isEnabled = status; }
     // Factory `index` has opened: its shot joins the nearest-factory scan.

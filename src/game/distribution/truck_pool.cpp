@@ -92,25 +92,7 @@ void TruckPool::FillTo(int poolIndex, std::size_t count) {
         childPools[static_cast<std::size_t>(poolIndex)] == nullptr) {
         return;  // asking it for a truck reports the missing pool
     }
-    GameObjectPool* pool = childPools[static_cast<std::size_t>(poolIndex)];
-    if (pool->totalCount() >= count) {
-        return;
-    }
-    // Taking every free copy and then the missing ones makes the pool copy what is missing. They
-    // go back last taken first, so the free copies are handed out in the order they were before.
-    const std::size_t take = pool->freeCount() + (count - pool->totalCount());
-    std::vector<engine::Node*> taken;
-    taken.reserve(take);
-    for (std::size_t i = 0; i < take; ++i) {
-        engine::Node* truck = pool->GetInstance(engine::Vec3(0.f));
-        if (truck == nullptr) {
-            break;  // the pool has said why
-        }
-        taken.push_back(truck);
-    }
-    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
-        pool->ReleaseInstance(*it);
-    }
+    childPools[static_cast<std::size_t>(poolIndex)]->Reserve(count);
 }
 
 void TruckPool::ReportOnce(int poolIndex, const char* fault) {

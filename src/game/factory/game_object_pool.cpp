@@ -26,10 +26,17 @@ void GameObjectPool::Reflect(engine::FieldVisitor& v) {
 void GameObjectPool::Awake() {
     // A later pool with the same name takes the name over.
     _poolsByName[_poolName] = this;
-    const std::size_t count = _initialCount > 0 ? static_cast<std::size_t>(_initialCount) : 0;
-    _instances.reserve(count);
+    Reserve(_initialCount > 0 ? static_cast<std::size_t>(_initialCount) : 0);
+}
+
+void GameObjectPool::Reserve(std::size_t count) {
+    if (count <= _allInstances.size()) {
+        return;
+    }
+    const std::size_t freeBefore = _instances.size();
+    _instances.reserve(freeBefore + (count - _allInstances.size()));
     _allInstances.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    while (_allInstances.size() < count) {
         engine::Node* copy = MakeCopy();
         if (copy == nullptr) {
             break;  // the template cannot be made; MakeCopy has said why
@@ -37,6 +44,11 @@ void GameObjectPool::Awake() {
         _allInstances.push_back(copy);
         InitializeInstance(copy);
         ReleaseInstance(copy);
+    }
+    // The new copies go under the free ones, so those are still handed out in their order.
+    if (freeBefore <= _instances.size()) {
+        std::rotate(_instances.begin(), _instances.begin() + static_cast<std::ptrdiff_t>(freeBefore),
+                    _instances.end());
     }
 }
 

@@ -47,6 +47,9 @@ class GameObjectPool : public engine::Component {
     void ReleaseInstance(engine::Node* instance);
     // Takes back every copy that is out.
     void ReleaseAllInstances();
+    // Makes free copies until the pool holds `count` in all, the way the initial fill does (no
+    // warning): for an owner that knows ahead how many it will need out at once.
+    void Reserve(std::size_t count);
     // The hand-out step shared by the initial fill and GetInstance: parent under the pool (if
     // asked), activate, "OnPoolCreate".
     void InitializeInstance(engine::Node* instance);
