@@ -9,6 +9,19 @@ OrientedBox BoxCollider::worldBox() const {
     return OrientedBox::FromMatrix(node().localToWorldMatrix(), center, size);
 }
 
+void BoxCollider::Awake() {
+    if (PhysicsWorld* physics = PhysicsWorld::Of(world())) {
+        physics->ColliderCreated();
+        m_counted = true;
+    }
+}
+
+void BoxCollider::OnDestroy() {
+    if (PhysicsWorld* physics = PhysicsWorld::Of(world()); physics != nullptr && m_counted) {
+        physics->ColliderDestroyed();
+    }
+}
+
 void BoxCollider::OnEnable() {
     if (PhysicsWorld* physics = PhysicsWorld::Of(world())) {
         physics->Register(this);

@@ -21,13 +21,18 @@ class BoxCollider : public Component {
     OrientedBox worldBox() const;
     Bounds worldBounds() const { return worldBox().bounds(); }
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Reflect(FieldVisitor& v) override {
         v.Field("center", center);
         v.Field("size", size);
         v.Field("isTrigger", isTrigger);
     }
+
+  private:
+    bool m_counted = false;
 };
 
 }  // namespace engine

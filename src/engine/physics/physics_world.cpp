@@ -10,6 +10,8 @@ namespace engine {
 
 namespace {
 
+constexpr std::size_t kMinRoom = 64;
+
 std::vector<std::pair<const World*, PhysicsWorld*>>& Attached() {
     static std::vector<std::pair<const World*, PhysicsWorld*>> attached;
     return attached;
@@ -55,6 +57,29 @@ void PhysicsWorld::Register(BoxCollider* collider) {
         return;
     }
     m_colliders.push_back(Entry{collider, m_nextId++});
+}
+
+void PhysicsWorld::ColliderCreated() {
+    ++m_existingColliders;
+    // Room for every collider there is, and for the trigger pairs and events of a step, made while
+    // colliders are created (scene loads, pools filling) rather than in the middle of play when a
+    // new peak of enabled colliders or overlaps comes. Each collider is in few pairs at a time:
+    // twice as many pairs as colliders is ample.
+    if (m_colliders.capacity() < m_existingColliders) {
+        const std::size_t n = std::max<std::size_t>(kMinRoom, 2 * m_existingColliders);
+        m_colliders.reserve(n);
+        m_proxies.reserve(n);
+        m_sorted.reserve(n);
+        m_contacts.reserve(n);
+        m_current.reserve(n);
+        m_events.reserve(2 * n);
+    }
+}
+
+void PhysicsWorld::ColliderDestroyed() {
+    if (m_existingColliders > 0) {
+        --m_existingColliders;
+    }
 }
 
 const PhysicsWorld::Entry* PhysicsWorld::FindEntry(const BoxCollider* collider) const {

@@ -106,6 +106,9 @@ class PhysicsWorld : public WorldSystem {
     };
 
     void Register(BoxCollider* collider);
+    // A collider exists (enabled or not) / is gone: the lists make room ahead for all of them.
+    void ColliderCreated();
+    void ColliderDestroyed();
     void Unregister(BoxCollider* collider);
     const Entry* FindEntry(const BoxCollider* collider) const;
     Contact* FindContact(std::uint64_t key);
@@ -116,6 +119,7 @@ class PhysicsWorld : public WorldSystem {
 
     World& m_world;
     std::uint32_t m_nextId = 1;
+    std::size_t m_existingColliders = 0;
     std::vector<Entry> m_colliders;   // in the order they were enabled
     std::vector<Contact> m_contacts;  // sorted by key
     // Per-step scratch, kept to avoid allocating once warmed up.

@@ -14,6 +14,7 @@ namespace game {
 
 void AudioManager::Awake() {
     RegisterInstance(this);
+    AudioSource3D::Reserve(world(), kOneShotReserve);
     BgSource = node().GetComponent<engine::AudioSource>();
     if (BgSource == nullptr) {
         engine::log::Warn("AudioManager: no audio source on {}; one is added for the music",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/audio/sound_clip.h"
 #include "engine/scene/component.h"
 #include "engine/scene/world.h"
@@ -19,6 +21,10 @@ namespace game {
 // "music/background", "sfx/button_click") and "currBGVol" (the music volume when music is on).
 class AudioManager : public engine::Component, public engine::Singleton<AudioManager> {
   public:
+    // Sound objects made ready when the scene loads: more than the busiest factory overlaps (its
+    // trucks paying for a package many times a second, each sound about a second long).
+    static constexpr std::size_t kOneShotReserve = 32;
+
     engine::SoundClip menuBg;
     engine::SoundClip mouseDownClip;
     engine::SoundClip packageSoundclip;

@@ -10,7 +10,7 @@ namespace game {
 
 namespace {
 // Room kept for switched-off one-shot objects, so the list itself does not grow in play.
-constexpr std::size_t kIdleReserve = 32;
+constexpr std::size_t kIdleReserve = 64;
 }  // namespace
 
 engine::AudioSource* AudioSource3D::PlayClip2D(const engine::SoundClip& soundClip, float volume) {
@@ -22,13 +22,35 @@ engine::AudioSource* AudioSource3D::PlayClip3DAtPoint(const engine::SoundClip& s
     return PlayOneShotObject(soundClip, emitPos, 1.f, volume);
 }
 
-AudioSource3D* AudioSource3D::TakeIdle(engine::World& world) {
+void AudioSource3D::AdoptWorld(const engine::World& world) {
     if (s_idleWorld != &world) {
         // Objects of another world (an earlier run or test) are that world's to free.
         s_idle.clear();
         s_idleWorld = &world;
     }
     s_idle.reserve(kIdleReserve);
+}
+
+AudioSource3D* AudioSource3D::Make(engine::World& world) {
+    engine::Node* node = world.CreateNode("OneShotAudio");
+    node->AddComponent<engine::AudioSource>();
+    AudioSource3D* self = node->AddComponent<AudioSource3D>();
+    self->m_source = node->GetComponent<engine::AudioSource>();
+    return self;
+}
+
+void AudioSource3D::Reserve(engine::World& world, std::size_t count) {
+    AdoptWorld(world);
+    while (s_idle.size() < count) {
+        AudioSource3D* self = Make(world);
+        self->node().SetActive(false);
+        self->m_idle = true;
+        s_idle.push_back(self);
+    }
+}
+
+AudioSource3D* AudioSource3D::TakeIdle(engine::World& world) {
+    AdoptWorld(world);
     if (s_idle.empty()) {
         return nullptr;
     }
@@ -47,10 +69,7 @@ engine::AudioSource* AudioSource3D::PlayOneShotObject(const engine::SoundClip& s
     }
     AudioSource3D* self = TakeIdle(*world);
     if (self == nullptr) {
-        engine::Node* node = world->CreateNode("OneShotAudio");
-        node->AddComponent<engine::AudioSource>();
-        self = node->AddComponent<AudioSource3D>();
-        self->m_source = node->GetComponent<engine::AudioSource>();
+        self = Make(*world);
     }
     engine::Node& node = self->node();
     node.SetPosition(pos);
@@ -74,10 +93,7 @@ void AudioSource3D::Update() {
 void AudioSource3D::PutAway() {
     m_source->Stop();
     node().SetActive(false);
-    if (s_idleWorld != &world()) {
-        s_idle.clear();
-        s_idleWorld = &world();
-    }
+    AdoptWorld(world());
     m_idle = true;
     s_idle.push_back(this);
 }

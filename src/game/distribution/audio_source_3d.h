@@ -30,6 +30,10 @@ class AudioSource3D : public engine::Component {
     static engine::AudioSource* PlayClip3DAtPoint(const engine::SoundClip& soundClip, engine::Vec3 emitPos,
                                                   float volume);
 
+    // Makes switched-off one-shot objects in `world` until `count` are ready, so the first busy
+    // moments of play do not build them.
+    static void Reserve(engine::World& world, std::size_t count);
+
     void Update() override;
     void OnDestroy() override;
 
@@ -37,6 +41,8 @@ class AudioSource3D : public engine::Component {
     static engine::AudioSource* PlayOneShotObject(const engine::SoundClip& soundClip, const engine::Vec3& pos,
                                                   float spatialBlend, float volume);
     static AudioSource3D* TakeIdle(engine::World& world);
+    static AudioSource3D* Make(engine::World& world);
+    static void AdoptWorld(const engine::World& world);
     void PutAway();
 
     engine::AudioSource* m_source = nullptr;

@@ -153,6 +153,11 @@ void Package::Release() {
         node().SetActive(false);
         return;
     }
+    // Back under its pool, as workers go back under theirs: a released package left in a truck's
+    // cargo or a bay would make those lists grow with packages that are long gone.
+    if (pool->_parentInstances && node().parent() != &pool->node()) {
+        node().SetParent(&pool->node(), true);
+    }
     pool->ReleaseInstance(&node());
 }
 

@@ -274,33 +274,41 @@ TEST_F(AudioManagerTest, PositionalOneShotsSoundFromTheirPoint) {
 }
 
 TEST_F(AudioManagerTest, PlayedOutObjectsServeTheNextSoundsInsteadOfNewOnes) {
+    // The scene made sound objects ready; playing does not add to the scene until they are all busy.
+    const std::size_t children = world->root().childCount();
     AudioSource* first = AudioSource3D::PlayClip2D(manager->mouseDownClip, 1.f);
     AudioSource* second = AudioSource3D::PlayClip2D(manager->mouseDownClip, 1.f);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(&first->node(), &second->node()) << "overlapping sounds have their own objects";
-    const std::size_t children = world->root().childCount();
+    EXPECT_EQ(world->root().childCount(), children);
     RealSeconds(manager->mouseDownClip.length() + 0.1);
     EXPECT_TRUE(OneShots().empty());
 
-    // Three sounds now: two reuse the played-out objects, the third is a new peak.
+    // The played-out objects serve the next sounds, with the new sound's place and settings.
     AudioSource* a = AudioSource3D::PlayClip3DAtPoint(manager->packageSoundclip, {1.f, 2.f, 3.f}, 0.25f);
     AudioSource* b = AudioSource3D::PlayClip2D(manager->transSoundClip, 0.5f);
-    AudioSource* c = AudioSource3D::PlayClip2D(manager->transSoundClip, 0.5f);
     EXPECT_TRUE((&a->node() == &first->node() || &a->node() == &second->node()));
     EXPECT_TRUE((&b->node() == &first->node() || &b->node() == &second->node()));
-    EXPECT_EQ(world->root().childCount(), children + 1);
-    EXPECT_EQ(OneShots().size(), 3u);
-    // A reused object takes the new sound's place and settings.
     EXPECT_EQ(a->node().position(), engine::Vec3(1.f, 2.f, 3.f));
     EXPECT_FLOAT_EQ(a->spatialBlend(), 1.f);
     EXPECT_FLOAT_EQ(b->spatialBlend(), 0.f);
     EXPECT_EQ(a->clip(), manager->packageSoundclip);
     EXPECT_TRUE(a->isPlaying());
-    EXPECT_TRUE(c->isPlaying());
     const auto plays = Plays();
-    ASSERT_EQ(plays.size(), 5u);
+    ASSERT_EQ(plays.size(), 4u);
     EXPECT_FLOAT_EQ(plays[2]->settings.volume, 0.25f);
+
+    // Only a new peak of overlapping sounds makes one more object.
+    for (std::size_t i = 2; i < AudioManager::kOneShotReserve; ++i) {
+        AudioSource3D::PlayClip2D(manager->transSoundClip, 0.5f);
+    }
+    EXPECT_EQ(world->root().childCount(), children);
+    AudioSource* extra = AudioSource3D::PlayClip2D(manager->transSoundClip, 0.5f);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_TRUE(extra->isPlaying());
+    EXPECT_EQ(world->root().childCount(), children + 1);
+    EXPECT_EQ(OneShots().size(), AudioManager::kOneShotReserve + 1);
 }
 
 TEST(AudioManagerScene, MissingClipsAndSourceAreReportedAndTheRestWorks) {

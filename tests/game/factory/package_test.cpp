@@ -181,7 +181,13 @@ TEST_F(PackageRide, ReleaseGivesThePackageBackToItsPool) {
     const auto route = w.Route({head + engine::Vec3(2.f, 0.f, 3.f), head + engine::Vec3(0.f, 0.f, 3.f)});
     Package* p = w.Spawn(route, conveyor);
     const std::size_t free = w.pool->freeCount();
+    // Loaded into a truck's cargo, then released: it goes back under its pool, so the cargo does
+    // not keep packages that are long gone.
+    engine::Node* cargo = w.world.CreateNode("Cargo");
+    p->node().SetParent(cargo);
     p->Release();
+    EXPECT_EQ(cargo->childCount(), 0u);
+    EXPECT_EQ(p->node().parent(), &w.pool->node());
     EXPECT_FALSE(p->isActive);
     EXPECT_FALSE(p->isInitRoute);
     EXPECT_FALSE(p->node().activeSelf());
