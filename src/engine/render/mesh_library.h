@@ -48,8 +48,10 @@ class MeshLibrary {
     std::shared_ptr<const MeshData> Register(MeshData mesh);
 
     static MeshData MakeBox();
-    static MeshData MakeCylinder(int segments = 24);
-    static MeshData MakeSphere(int rings = 12, int segments = 24);
+    // The game's look is low-poly: the round primitives have few facets, which also keeps a view
+    // of the whole factory row light for a phone's (or a software) renderer.
+    static MeshData MakeCylinder(int segments = 12);
+    static MeshData MakeSphere(int rings = 8, int segments = 12);
     static MeshData MakePlane();
     // Appends `part`, placed by `transform`, to `into` (for composite meshes).
     static void AppendTransformed(MeshData& into, const MeshData& part, const Mat4& transform);
