@@ -104,8 +104,8 @@ def main(argv):
         sys.exit(__doc__)
     w, h, channels, rows = read_png(argv[1])
     failed = False
-    for spec in argv[2:]:
-        parts = spec.split(":")
+    for region in argv[2:]:
+        parts = region.split(":")
         name, box, want = parts[0], [float(v) for v in parts[1].split(",")], parts[2]
         limit = parts[3] if len(parts) > 3 else "0.25"
         below = limit.startswith("<")
