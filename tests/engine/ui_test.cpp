@@ -2,10 +2,8 @@
 // fields, text layout, fills and the draw list.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -26,53 +24,7 @@
 #include "engine/ui/ui_text.h"
 #include "engine/ui/ui_text_input.h"
 #include "engine/ui/ui_textures.h"
-
-// Counts heap allocations while a test asks, to show that a steady frame makes none.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<bool> g_countAllocations{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_countAllocations.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_countAllocations.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return ::operator new(size, tag);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -770,16 +722,14 @@ TEST_F(Ui, TheDrawListKeepsDrawOrderAndASteadyFrameAllocatesNothing) {
         Frame();
         events.drawList();
     }
-    g_allocations = 0;
-    g_countAllocations = true;
+    const testsupport::AllocationCounter allocations;
     for (int i = 0; i < 60; ++i) {
         ringImage->fillAmount = 0.2f + 0.01f * static_cast<float>(i);
         Frame();
         events.drawList();
         events.IsPointerOverUi({500, 500});
     }
-    g_countAllocations = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(allocations.count(), 0);
     EXPECT_EQ(text->layoutCount(), 1) << "the text was laid out once";
     text->SetText("13.0K");
     Frame();

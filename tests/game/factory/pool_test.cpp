@@ -4,11 +4,8 @@
 
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -23,50 +20,7 @@
 #include "game/factory/human_pool.h"
 #include "game/factory/pooled_particle_system.h"
 #include "game/factory/worker_pool.h"
-
-// Counts heap allocations so a test can show that steady reuse makes none. The replacements pair
-// malloc with free; the compiler cannot see that once it inlines both sides.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-// The nothrow forms too, so that every allocation of the program is paired with these deletes.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return ::operator new(size, tag);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -384,7 +338,7 @@ TEST_F(Pools, SteadyHandOutAndReturnAllocateNothingOnceThePoolIsFilled) {
     Node* guest = pool->GetInstance(engine::Vec3(0.f));
     guest->SetParent(elsewhere);
     pool->ReleaseInstance(guest);
-    const long before = g_allocations.load();
+    const testsupport::AllocationCounter allocations;
     for (int round = 0; round < 50; ++round) {
         for (int i = 0; i < 8; ++i) {
             out.push_back(pool->GetInstance(engine::Vec3(static_cast<float>(i), 0.f, 0.f)));
@@ -396,7 +350,7 @@ TEST_F(Pools, SteadyHandOutAndReturnAllocateNothingOnceThePoolIsFilled) {
         }
         out.clear();
     }
-    const long made = g_allocations.load() - before;
+    const long made = allocations.count();
     EXPECT_EQ(made, 0);
     EXPECT_EQ(pool->totalCount(), 8u);
 }

@@ -2,64 +2,13 @@
 // heap: not in the store, and not in SQLite, whose memory comes from the store's pool.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "services/prefs/memory_preference_store.h"
 #include "services/prefs/prefs_test_util.h"
 #include "services/prefs/sqlite_memory_pool.h"
 #include "services/prefs/sqlite_preference_store.h"
-
-// Counts heap allocations while a test asks. The replacements pair malloc with free; the compiler
-// cannot see that once it inlines both sides.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-void Count() {
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    Count();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    Count();
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return ::operator new(size, tag);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -74,14 +23,13 @@ const char* const kCredits[] = {"1000000000000000001", "1000000000000000734", "9
 
 // Operator new calls made by one save of the credit and a level beside it.
 long AllocationsOfOneSave(PreferenceStore& store, const char* credit) {
-    g_allocations = 0;
-    g_counting = true;
+    const testsupport::AllocationCounter allocations;
     store.SetString("PlayerCredit", credit);
     store.SetInt("TutorialState", 100);
     const bool saved = store.Save();
-    g_counting = false;
+    const long made = allocations.count();
     EXPECT_TRUE(saved);
-    return g_allocations.load();
+    return made;
 }
 
 TEST(SteadySave, TheBufferedStoreReusesItsWriteSlots) {
