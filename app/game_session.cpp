@@ -21,13 +21,11 @@
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
 #include "engine/input/object_screen_resolver.h"
-#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
-#include "engine/render/material_library.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
-#include "engine/tween/tweener.h"
+#include "engine/scene/world_facilities.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/core/game_services.h"
 #include "game/core/gameplay_manager.h"
@@ -254,13 +252,10 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
             return kExitFailure;
         }
 
-        // The world's facilities: collisions and triggers, tweens, the materials of its renderers.
-        engine::PhysicsWorld physics(world);
-        engine::Tweener tweener(world);
-        engine::UiEventSystem ui(world);
+        // Collisions and triggers, tweens, the interface's input, the materials of the renderers.
+        engine::WorldFacilities facilities(world);
         script.SetResolvers(
             engine::UiEventSystem::WithPressResolver(engine::ObjectScreenResolver::For(world)));
-        std::unique_ptr<engine::MaterialLibrary> materials = MakeMaterialLibrary(world);
 
         if (!world.LoadSceneNow(0)) {
             return kExitFailure;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/assets/asset_store.h"
 #include "engine/backend/sdl/sdl_runner.h"
 #include "engine/core/log.h"
 #include "engine/render/material_library.h"
@@ -11,16 +10,6 @@
 #include "run_options.h"
 
 namespace app {
-
-std::unique_ptr<engine::MaterialLibrary> MakeMaterialLibrary(engine::World& world) {
-    auto library = std::make_unique<engine::MaterialLibrary>(&world);
-    if (world.assets() != nullptr) {
-        library->LoadFile(*world.assets(), "materials/materials.json");
-    } else {
-        engine::log::Warn("no assets: the renderers draw in the default material");
-    }
-    return library;
-}
 
 int RunWindowed(engine::World& world, const WindowOptions& options) {
     engine::SdlRunner runner(world);

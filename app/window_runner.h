@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 
 namespace engine {
 class InputScript;
-class MaterialLibrary;
 class World;
 }  // namespace engine
 
@@ -45,13 +43,8 @@ struct WindowOptions {
 // Returns kExitOk, or kExitFailure when no window or OpenGL 3.3 context can be had (logged), and
 // kExitBadArguments for a malformed screenshot argument.
 //
-// The world's renderers resolve their materials when they wake, so give the world its material
-// library (MakeMaterialLibrary) before loading a scene.
+// Give the world its facilities (engine::WorldFacilities, the material library among them) before
+// loading a scene.
 int RunWindowed(engine::World& world, const WindowOptions& options);
-
-// A material library for `world` with the game's palette (materials/materials.json of the world's
-// assets) loaded; it serves the world's renderers while it lives. A missing or malformed palette is
-// logged, and the library is returned with what it has.
-std::unique_ptr<engine::MaterialLibrary> MakeMaterialLibrary(engine::World& world);
 
 }  // namespace app

@@ -17,18 +17,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "engine/assets/asset_store.h"
 #include "engine/backend/headless/headless_runner.h"
 #include "engine/core/log.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/material_library.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
-#include "engine/tween/tweener.h"
+#include "engine/scene/world_facilities.h"
 #include "game/core/game_services.h"
 #include "game/core/gameplay_manager.h"
 #include "game/core/global_class.h"
@@ -146,11 +145,7 @@ class Game {
         world.SetAssets(&assets);
         world.SetRegistry(&registry);
         world.MakeCurrent();
-        // The world's facilities, as the game program gives them: physics, tweens, the palette.
-        physics = std::make_unique<engine::PhysicsWorld>(world);
-        tweener = std::make_unique<engine::Tweener>(world);
-        materials = std::make_unique<engine::MaterialLibrary>(&world);
-        materials->LoadFile(assets, "materials/materials.json");
+        facilities.emplace(world);  // as the game program gives them
         game::GameServices::Reset();
         game::GlobalClass::ResetToDefaults();
         game::GameplayManager::ClearInstance();
@@ -214,9 +209,7 @@ class Game {
     engine::AssetStore assets;
     engine::ComponentRegistry registry;
     engine::World world;
-    std::unique_ptr<engine::PhysicsWorld> physics;
-    std::unique_ptr<engine::Tweener> tweener;
-    std::unique_ptr<engine::MaterialLibrary> materials;
+    std::optional<engine::WorldFacilities> facilities;
     std::filesystem::path dataDir;
     std::unique_ptr<services::PreferenceStore> store;
     engine::HeadlessRunner runner;

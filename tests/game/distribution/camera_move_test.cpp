@@ -31,6 +31,7 @@
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_scenario.h"
 #include "game/game_components.h"
+#include "game/support/main_scene_run.h"
 #include "services/analytics/analytics_client.h"
 #include "services/analytics/memory_event_sink.h"
 #include "services/prefs/memory_preference_store.h"
@@ -510,30 +511,6 @@ TEST_F(CameraWorld, AnOpenedFactoryTellsTheCamera) {
 // The real main scene with all six factories open, headless, as the game program runs it.
 class MainSceneCamera : public ::testing::Test {
   protected:
-    MainSceneCamera() : assets(BELTBAY_SOURCE_ASSETS), world(1), runner(world) {
-        engine::RegisterEngineComponents(registry);
-        game::RegisterGameComponents(registry);
-        world.SetAssets(&assets);
-        world.SetRegistry(&registry);
-        world.MakeCurrent();
-        physics = std::make_unique<engine::PhysicsWorld>(world);
-        tweener = std::make_unique<engine::Tweener>(world);
-        materials = std::make_unique<engine::MaterialLibrary>(&world);
-        materials->LoadFile(assets, "materials/materials.json");
-        ResetShared();
-        ClearManagers();
-        game::GameServices::Get().prefs = &store;
-        world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
-    }
-    ~MainSceneCamera() override {
-        ResetShared();
-        ClearManagers();
-    }
-    static void ClearManagers() {
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::RConfigManager::ClearInstance();
-    }
     // Opens the scene on a save with `open` factories and runs it through start-up.
     void StartWith(int open) {
         game::FactoryScenario stage;
@@ -579,14 +556,10 @@ class MainSceneCamera : public ::testing::Test {
     static constexpr std::array<engine::Vec2, 6> kSite{
         {{0.f, 18.f}, {13.f, 18.f}, {-7.5f, -1.f}, {5.6f, 6.8f}, {-12.f, -20.f}, {-12.f, 6.f}}};
 
-    engine::AssetStore assets;
-    engine::ComponentRegistry registry;
-    engine::World world;
-    std::unique_ptr<engine::PhysicsWorld> physics;
-    std::unique_ptr<engine::Tweener> tweener;
-    std::unique_ptr<engine::MaterialLibrary> materials;
-    services::MemoryPreferenceStore store;
-    engine::HeadlessRunner runner;
+    gametest::MainSceneRun run;
+    engine::World& world = run.world;
+    engine::HeadlessRunner& runner = run.runner;
+    services::MemoryPreferenceStore& store = run.store;
     CameraMove* move = nullptr;
     engine::Camera* camera = nullptr;
 };

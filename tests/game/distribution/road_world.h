@@ -6,17 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/assets/asset_store.h"
 #include "engine/backend/headless/headless_runner.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/material_library.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
-#include "engine/tween/tweener.h"
+#include "engine/scene/world_facilities.h"
 #include "game/core/gameplay_manager.h"
 #include "game/core/global_class.h"
 #include "game/core/main_director.h"
@@ -50,10 +49,7 @@ class RoadWorld {
         world.SetAssets(&assets);
         world.SetRegistry(&registry);
         world.MakeCurrent();
-        physics = std::make_unique<engine::PhysicsWorld>(world);
-        materials = std::make_unique<engine::MaterialLibrary>(&world);
-        materials->LoadFile(assets, "materials/materials.json");
-        tweener = std::make_unique<engine::Tweener>(world);
+        facilities.emplace(world);
         game::GameplayManager::ClearInstance();
         game::MainDirector::ClearInstance();
         game::GlobalClass::ResetToDefaults();
@@ -158,9 +154,7 @@ class RoadWorld {
     engine::AssetStore assets;
     engine::World world;
     engine::HeadlessRunner runner;
-    std::unique_ptr<engine::PhysicsWorld> physics;
-    std::unique_ptr<engine::MaterialLibrary> materials;
-    std::unique_ptr<engine::Tweener> tweener;
+    std::optional<engine::WorldFacilities> facilities;
     game::GameplayManager* manager = nullptr;
     game::GameObjectPool* packagePool = nullptr;
     engine::Node* truckPoolNode = nullptr;

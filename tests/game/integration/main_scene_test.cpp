@@ -6,29 +6,15 @@
 #include <ostream>
 #include <string>
 
-#include "engine/assets/asset_store.h"
-#include "engine/backend/headless/headless_runner.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/material_library.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/scene/component_registry.h"
-#include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
 #include "engine/support/log_capture.h"
-#include "engine/tween/tweener.h"
-#include "game/core/game_services.h"
 #include "game/core/gameplay_manager.h"
-#include "game/core/global_class.h"
-#include "game/core/local_data_manager.h"
-#include "game/core/main_director.h"
-#include "game/core/r_config_manager.h"
-#include "game/distribution/touch_script.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_scenario.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/process_line.h"
-#include "game/game_components.h"
-#include "services/prefs/memory_preference_store.h"
+#include "game/support/main_scene_run.h"
 
 namespace game {
 inline void PrintTo(const BigInteger& value, std::ostream* os) {
@@ -42,54 +28,7 @@ using game::BigInteger;
 using game::FactoryBase;
 using game::GameplayManager;
 
-// The game as the headless program runs it: the main scene with the packaged tuning data, a save
-// in memory, no remote configuration.
-class MainSceneRun {
-  public:
-    explicit MainSceneRun(std::uint64_t seed = 1)
-        : assets(BELTBAY_SOURCE_ASSETS), world(seed), runner(world) {
-        engine::RegisterEngineComponents(registry);
-        game::RegisterGameComponents(registry);
-        world.SetAssets(&assets);
-        world.SetRegistry(&registry);
-        world.MakeCurrent();
-        // The world's facilities, as the game program gives them: physics, tweens, the palette.
-        physics = std::make_unique<engine::PhysicsWorld>(world);
-        tweener = std::make_unique<engine::Tweener>(world);
-        materials = std::make_unique<engine::MaterialLibrary>(&world);
-        materials->LoadFile(assets, "materials/materials.json");
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
-        GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::RConfigManager::ClearInstance();
-        game::TouchScript::ClickedObject = nullptr;
-        game::TouchScript::isPopupPresent = false;
-        game::GameServices::Get().prefs = &store;
-        world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
-    }
-    ~MainSceneRun() {
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
-        GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::RConfigManager::ClearInstance();
-    }
-
-    bool Start() { return world.LoadSceneNow(1); }
-    GameplayManager* manager() const { return GameplayManager::instance(); }
-
-    engine::AssetStore assets;
-    engine::ComponentRegistry registry;
-    engine::World world;
-    std::unique_ptr<engine::PhysicsWorld> physics;
-    std::unique_ptr<engine::Tweener> tweener;
-    std::unique_ptr<engine::MaterialLibrary> materials;
-    services::MemoryPreferenceStore store;
-    engine::HeadlessRunner runner;
-};
+using gametest::MainSceneRun;
 
 // What the open factories delivered and what those deliveries were worth.
 struct Deliveries {
