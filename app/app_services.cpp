@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "analytics_services.h"
-#include "engine/backend/sdl/sdl_app_facilities.h"
-#include "engine/backend/sdl/sdl_haptics.h"
-#include "game/core/game_services.h"
+#include "game/world/game_services.h"
+#include "platform/sdl/sdl_app_facilities.h"
+#include "platform/sdl/sdl_haptics.h"
 #include "services/ads/simulated_ad_mediation.h"
 #include "services/app/headless_app_facilities.h"
 #include "services/haptics/recording_haptics.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/backend/sdl/sdl_runner.h"
 #include "engine/core/log.h"
 #include "engine/render/material_library.h"
 #include "engine/scene/world.h"
+#include "platform/sdl/sdl_runner.h"
 #include "run_options.h"
 
 namespace app {

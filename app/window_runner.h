@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/backend/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace engine {
 class InputScript;

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/big_integer.h"
-#include "game/core/number_handler.h"
+#include "game/rules/big_integer.h"
+#include "game/rules/number_handler.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "game/core/big_integer.h"
-#include "game/core/factory_smart_data.h"
-#include "game/core/factory_upgrade_data.h"
-#include "game/core/game_data.h"
-#include "game/core/game_settings.h"
+#include "game/rules/big_integer.h"
+#include "game/rules/factory_smart_data.h"
+#include "game/rules/factory_upgrade_data.h"
+#include "game/rules/game_data.h"
+#include "game/rules/game_settings.h"
 
 namespace {
 

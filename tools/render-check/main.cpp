@@ -28,9 +28,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_store.h"
-#include "engine/backend/sdl/screenshot.h"
-#include "engine/backend/sdl/sdl_app_facilities.h"
-#include "engine/backend/sdl/sdl_runner.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/particles/particle_system.h"
@@ -43,6 +40,9 @@
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/sdl_app_facilities.h"
+#include "platform/sdl/sdl_runner.h"
 #include "services/settings/settings.h"
 
 // Every C++ heap allocation of the program (alloc_counter.cpp), when it can be counted.
@@ -678,7 +678,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     std::fprintf(stderr,
                  "render-check: this build has no window back end (the tool is not linked with "
-                 "beltbay_engine_sdl)\n");
+                 "beltbay_platform_sdl)\n");
     return 4;
 }
 

@@ -10,17 +10,17 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/world.h"
-#include "game/core/gameplay_manager.h"
-#include "game/core/global_class.h"
-#include "game/distribution/audio_manager.h"
-#include "game/distribution/touch_script.h"
+#include "game/director/gameplay_manager.h"
 #include "game/distribution/truck_render.h"
 #include "game/distribution/truck_route.h"
 #include "game/distribution/waypoint.h"
 #include "game/factory/factory_base.h"
-#include "game/factory/game_object_pool.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/package.h"
+#include "game/world/audio_manager.h"
+#include "game/world/game_object_pool.h"
+#include "game/world/global_class.h"
+#include "game/world/touch_script.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/node.h"
 #include "game/distribution/truck.h"
-#include "game/factory/game_object_pool.h"
+#include "game/world/game_object_pool.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/node.h"
-#include "game/core/main_director.h"
+#include "game/director/main_director.h"
 #include "game/distribution/truck.h"
 
 namespace game {

@@ -4,13 +4,13 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
-#include "game/core/game_data.h"
-#include "game/core/gameplay_manager.h"
+#include "game/director/gameplay_manager.h"
 #include "game/distribution/truck.h"
 #include "game/distribution/truck_check_trigger.h"
 #include "game/distribution/truck_pool.h"
 #include "game/distribution/waypoint.h"
 #include "game/factory/factory_base.h"
+#include "game/rules/game_data.h"
 
 namespace game {
 

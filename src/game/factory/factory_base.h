@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "engine/scene/world.h"
-#include "game/core/big_integer.h"
-#include "game/core/factory_smart_data.h"
-#include "game/core/factory_upgrade_data.h"
+#include "game/rules/big_integer.h"
+#include "game/rules/factory_smart_data.h"
+#include "game/rules/factory_upgrade_data.h"
 
 namespace engine {
 class Material;

@@ -4,10 +4,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "game/core/global_class.h"
 #include "game/factory/conveyor_stop_pos.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/package.h"
+#include "game/world/global_class.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The pools of human figures, handed out at random.
-#include "game/factory/random_pool_group.h"
+#include "game/world/random_pool_group.h"
 
 namespace game {
 

@@ -2,13 +2,13 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
-#include "game/core/game_data.h"
-#include "game/core/gameplay_manager.h"
-#include "game/distribution/audio_manager.h"
+#include "game/director/gameplay_manager.h"
 #include "game/factory/factory_base.h"
-#include "game/factory/game_object_pool.h"
 #include "game/factory/loading_worker.h"
 #include "game/factory/package.h"
+#include "game/rules/game_data.h"
+#include "game/world/audio_manager.h"
+#include "game/world/game_object_pool.h"
 
 namespace game {
 

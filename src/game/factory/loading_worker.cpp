@@ -6,14 +6,14 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
-#include "game/core/gameplay_manager.h"
-#include "game/distribution/touch_script.h"
+#include "game/director/gameplay_manager.h"
 #include "game/factory/conveyor_stop_pos.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_conveyor.h"
-#include "game/factory/game_object_pool.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/package.h"
+#include "game/world/game_object_pool.h"
+#include "game/world/touch_script.h"
 
 namespace game {
 

@@ -5,11 +5,11 @@
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween.h"
-#include "game/core/gameplay_manager.h"
-#include "game/core/main_director.h"
+#include "game/director/gameplay_manager.h"
+#include "game/director/main_director.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_conveyor.h"
-#include "game/factory/game_object_pool.h"
+#include "game/world/game_object_pool.h"
 
 namespace game {
 

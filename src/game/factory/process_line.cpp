@@ -6,13 +6,13 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/core/gameplay_manager.h"
-#include "game/distribution/touch_script.h"
+#include "game/director/gameplay_manager.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_conveyor.h"
-#include "game/factory/game_object_pool.h"
 #include "game/factory/package.h"
 #include "game/factory/process_fill_ui.h"
+#include "game/world/game_object_pool.h"
+#include "game/world/touch_script.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/support/log_capture.h"
 #include "game/distribution/road_world.h"
-#include "game/distribution/touch_script.h"
+#include "game/world/touch_script.h"
 
 namespace {
 

@@ -16,16 +16,16 @@
 #include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tweener.h"
-#include "game/core/gameplay_manager.h"
-#include "game/core/global_class.h"
-#include "game/core/main_director.h"
-#include "game/distribution/touch_script.h"
+#include "game/director/game_components.h"
+#include "game/director/gameplay_manager.h"
+#include "game/director/main_director.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/factory_conveyor.h"
-#include "game/factory/game_object_pool.h"
 #include "game/factory/package.h"
 #include "game/factory/process_line.h"
-#include "game/game_components.h"
+#include "game/world/game_object_pool.h"
+#include "game/world/global_class.h"
+#include "game/world/touch_script.h"
 
 namespace linetest {
 

@@ -24,15 +24,15 @@
 #include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tweener.h"
-#include "game/core/gameplay_manager.h"
-#include "game/distribution/audio_manager.h"
+#include "game/director/game_components.h"
+#include "game/director/gameplay_manager.h"
 #include "game/factory/factory_base.h"
-#include "game/factory/game_object_pool.h"
 #include "game/factory/human_worker.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/loading_worker.h"
 #include "game/factory/package.h"
-#include "game/game_components.h"
+#include "game/world/audio_manager.h"
+#include "game/world/game_object_pool.h"
 
 namespace {
 

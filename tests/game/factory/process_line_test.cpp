@@ -13,9 +13,9 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
-#include "game/distribution/touch_script.h"
 #include "game/factory/process_fill_ui.h"
 #include "game/factory/process_line_candy.h"
+#include "game/world/touch_script.h"
 #include "line_test_world.h"
 
 namespace {

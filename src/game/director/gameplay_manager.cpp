@@ -1,0 +1,352 @@
+#include "game/director/gameplay_manager.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/particles/particle_system.h"
+#include "game/director/local_data_manager.h"
+#include "game/director/main_director.h"
+#include "game/director/r_config_manager.h"
+#include "game/distribution/truck_pool.h"
+#include "game/factory/factory_base.h"
+#include "game/factory/human_pool.h"
+#include "game/factory/upgrade_cost.h"
+#include "game/rules/player_data.h"
+#include "game/screens/loading_screen.h"
+#include "game/world/audio_manager.h"
+#include "game/world/camera_move.h"
+#include "game/world/game_object_pool.h"
+#include "game/world/game_services.h"
+#include "game/world/global_class.h"
+#include "services/haptics/haptics.h"
+
+namespace game {
+
+namespace {
+
+// base^exponent, exactly.
+BigInteger Power(int base, int exponent) {
+    BigInteger result = 1;
+    const BigInteger factor = base;
+    for (int i = 0; i < exponent; ++i) {
+        result *= factor;
+    }
+    return result;
+}
+
+// amount x factor, truncated toward zero, with no rounding on the way. A float is m x 2^e with an
+// integer m of at most 24 bits; for e < 0, x / 2^k = x x 5^k / 10^k, so the quotient is the
+// decimal text of amount x m x 5^k without its last k digits.
+BigInteger MultiplyExactly(const BigInteger& amount, float factor) {
+    int exponent = 0;
+    const float fraction = std::frexp(factor, &exponent);
+    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 24));
+    exponent -= 24;
+    BigInteger product = amount * BigInteger(mantissa);
+    if (exponent >= 0) {
+        return product * Power(2, exponent);
+    }
+    const int k = -exponent;
+    product *= Power(5, k);
+    std::string text = product.ToString();
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::size_t digits = text.size() - (negative ? 1 : 0);
+    if (digits <= static_cast<std::size_t>(k)) {
+        return BigInteger();
+    }
+    text.resize(text.size() - static_cast<std::size_t>(k));
+    return BigInteger::Parse(text);
+}
+
+bool s_hapticsMissingLogged = false;
+
+void Pulse(services::HapticPulse pulse) {
+    if (!GlobalClass::VibrationVoulme) {
+        return;
+    }
+    services::Haptics* haptics = GameServices::Get().haptics;
+    if (haptics == nullptr) {
+        if (!s_hapticsMissingLogged) {
+            engine::log::Warn("GameplayManager: no haptics service; pulses are not given");
+            s_hapticsMissingLogged = true;
+        }
+        return;
+    }
+    haptics->Pulse(pulse);
+}
+
+}  // namespace
+
+void GameplayManager::Awake() {
+    RegisterInstance(this);
+    factories.clear();
+    node().GetComponentsInChildren<FactoryBase>(factories, true);
+}
+
+void GameplayManager::OnDestroy() {
+    UnregisterInstance(this);
+}
+
+void GameplayManager::Reflect(engine::FieldVisitor& v) {
+    v.Field("creditSaveInterval", creditSaveInterval);
+    v.Ref("truckPool", truckPool);
+    v.Ref("humanPool", humanPool);
+    v.Ref("packagePool", packagePool);
+    v.Ref("workerPool", workerPool);
+    v.Ref("superWorkerPool", superWorkerPool);
+    v.Ref("thiefPool", thiefPool);
+    v.Ref("thiefParticlePool", thiefParticlePool);
+    v.Ref("buildParticles", buildParticles);
+    v.Ref("celebrateParticles", celebrateParticles);
+    v.Ref("confettiParticles", confettiParticles);
+    v.Ref("processLineParticle", processLineParticle);
+    v.Ref("securityPool", securityPool);
+    v.Ref("loadingScreen", loadingScreen);
+}
+
+void GameplayManager::Initialise() {
+    openFactorys.clear();
+    LocalDataManager* save = LocalDataManager::instance();
+    if (save != nullptr) {
+        factoryUnlocked = save->GetPlayerData().factoryUnlocked;
+    } else {
+        engine::log::Error("GameplayManager: no LocalDataManager in the scene; no saved factories");
+    }
+    // Every factory learns its index and its prices; every open one starts from its saved levels
+    // at the rapid start rate.
+    const RConfigManager* tuning = RConfigManager::instance();
+    for (std::size_t i = 0; i < factories.size(); ++i) {
+        factories[i]->factoryindex = static_cast<int>(i);
+        if (tuning != nullptr && factories[i]->thisUpgrades != nullptr &&
+            i < tuning->factorySmartData.size()) {
+            factories[i]->thisUpgrades->SetTuningData(tuning->factorySmartData[i],
+                                                      tuning->factoryUpgradeData[i]);
+        }
+    }
+    const int open = std::min(factoryUnlocked, static_cast<int>(factories.size()));
+    for (int i = 0; i < open; ++i) {
+        FactoryBase* factory = factories[static_cast<std::size_t>(i)];
+        if (save != nullptr) {
+            factory->InitFactory(i, save->GetPlayerData(), true);
+        }
+        openFactorys.push_back(factory);
+    }
+    SwitchFactory(factoryUnlocked - 1, true, false);
+    PayOfflineEarnings();
+
+    const float fixedStep = world().time().fixedDeltaTime();
+    VIPTruckLoadingSpeed = fixedStep * (1.f / gameData.VIPTruck_Loading_Time);
+    VIPTruckWaitingSpeed = fixedStep * (1.f / gameData.VIPTruck_Waiting_Time);
+    WorkerMaxSpeed = gameData.Worker_Tap_Speed;
+
+    if (AudioManager* audio = AudioManager::instance()) {
+        audio->OnMenuLoad();
+    }
+    StartRoutine(SaveCreditsLoop());
+    CalculateExpediteProducValues();
+    MainDirector::RemoveUnUsedAssets();
+    if (LoadingScreen* screen = LoadingScreen::instance()) {
+        screen->DelayExitLoadingScreen();
+    } else {
+        engine::log::Warn("GameplayManager: no LoadingScreen in the scene");
+    }
+    isInitCompleted = true;
+}
+
+BigInteger GameplayManager::OfflineEarnings(const BigInteger& creditPerMin, std::int64_t minutes,
+                                            float offlineEarningsRate) {
+    const BigInteger amount = creditPerMin * BigInteger(minutes);
+    const float factor = offlineEarningsRate / 100.f;
+    if (!std::isfinite(factor)) {
+        engine::log::Error("GameplayManager: offline earnings rate {} is not a number; nothing paid",
+                           offlineEarningsRate);
+        return BigInteger();
+    }
+    const double scaled = amount.ToDouble() * static_cast<double>(factor);
+    if (std::isfinite(scaled)) {
+        return BigInteger(scaled);
+    }
+    // Beyond the double range: the same product, worked out exactly.
+    return MultiplyExactly(amount, factor);
+}
+
+void GameplayManager::PayOfflineEarnings() {
+    if (offlineMinutes > kOfflineMinutesThreshold) {
+        const BigInteger amount =
+            OfflineEarnings(creditPerMin, offlineMinutes, gameData.offline_earnings_rate);
+        OnSetCredit(amount);
+    } else {
+        OnSetCredit(BigInteger());
+    }
+}
+
+void GameplayManager::OnWelcomeScreenVideoComplete() {
+    OnSetCredit(OfflineEarnings(creditPerMin, offlineMinutes, gameData.offline_earnings_rate));
+}
+
+void GameplayManager::OnSetCredit(const BigInteger& _addCredit) {
+    playerCredit += _addCredit;
+    if (playerCredit.IsNegative()) {
+        playerCredit = BigInteger();
+    }
+    CheckForUpdateNotif(_addCredit.IsNegative());
+}
+
+bool GameplayManager::CheckForSufficientCredit(const BigInteger& _checkCredit) const {
+    return playerCredit >= _checkCredit;
+}
+
+void GameplayManager::OnUpdateOutput() {
+    BigInteger sum;
+    const int open = std::min(factoryUnlocked, static_cast<int>(factories.size()));
+    for (int i = 0; i < open; ++i) {
+        sum += factories[static_cast<std::size_t>(i)]->currOutput;
+    }
+    creditPerMin = sum * BigInteger(boostProdValue);
+}
+
+void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
+    if (currFactory != nullptr && index == currFactoryIndex) {
+        return;
+    }
+    if (index < 0 || index >= static_cast<int>(openFactorys.size())) {
+        return;
+    }
+    currFactoryIndex = index;
+    currFactory = openFactorys[static_cast<std::size_t>(index)];
+    currFactory->CheckUpdateNotifications(true);
+    if (switchCam) {
+        if (CameraMove* camera = CameraMove::instance()) {
+            camera->ChangeFactoryCam(currFactoryIndex, isSmooth);
+        }
+        MainDirector::RemoveUnUsedAssets();
+    }
+}
+
+void GameplayManager::OnUnlockFactory(const BigInteger& factoryCost) {
+    const int index = factoryUnlocked;
+    if (index >= kFactoryCount) {
+        return;  // every factory is open already
+    }
+    if (index < 0 || index >= static_cast<int>(factories.size())) {
+        engine::log::Error("GameplayManager: factory {} is not in the scene; it cannot be bought", index);
+        return;
+    }
+    factories[static_cast<std::size_t>(index)]->UnlockFactoryEffect(index);
+    openFactorys.push_back(factories[static_cast<std::size_t>(index)]);
+    currFactory = nullptr;
+    SwitchFactory(index, true, true);
+    ++factoryUnlocked;
+    // The price is taken before the save, so the credit stored with the new factory (the save
+    // writes both in one flush) already has it paid; a kill right after cannot hand it back.
+    OnSetCredit(-factoryCost);
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        save->GetPlayerData().SetFactoryUnlocked(factoryUnlocked);
+        save->SaveUpgrades();
+    }
+}
+
+void GameplayManager::DebugUnlockFactory(int id) {
+    if (id < 0 || id >= static_cast<int>(factories.size())) {
+        engine::log::Error("GameplayManager: factory {} is not in the scene; it cannot be opened", id);
+        return;
+    }
+    // factories[i] has factory index i, so an open factory with index `id` is factories[id].
+    FactoryBase* factory = factories[static_cast<std::size_t>(id)];
+    for (const FactoryBase* open : openFactorys) {
+        if (open == factory) {
+            return;
+        }
+    }
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        factory->InitFactory(id, save->GetPlayerData(), false);
+    }
+    openFactorys.push_back(factory);
+    SwitchFactory(id, true, false);
+    ++factoryUnlocked;
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        save->GetPlayerData().SetFactoryUnlocked(factoryUnlocked);
+        save->SaveUpgrades();
+    }
+}
+
+void GameplayManager::OnUnlockEffectComplete(int factoryId) {
+    if (factoryId < 0 || factoryId >= static_cast<int>(factories.size())) {
+        return;
+    }
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        factories[static_cast<std::size_t>(factoryId)]->InitFactory(factoryId, save->GetPlayerData(), false);
+    }
+    // The glide to the new site took the camera from the player; the site is open, so hand it back.
+    if (CameraMove* camera = CameraMove::instance()) {
+        camera->isEnabled = true;
+    }
+}
+
+void GameplayManager::CheckForUpdateNotif(bool isForced) {
+    // The markers live on the factories: the current one and, while one is closed, the next.
+    if (currFactory != nullptr) {
+        currFactory->CheckUpdateNotifications(isForced);
+    }
+    if (factoryUnlocked < kFactoryCount && factoryUnlocked < static_cast<int>(factories.size())) {
+        factories[static_cast<std::size_t>(factoryUnlocked)]->CheckUpdateNotifications(isForced);
+    }
+}
+
+void GameplayManager::CalculateExpediteProducValues() {
+    const float f = gameData.FactorySpeed_FeatureImpact;
+    if (gameData.FactorySpeed_StartVal == 0) {
+        engine::log::Error("GameplayManager: FactorySpeed_StartVal is 0; no expedite production values");
+        return;
+    }
+    auto interval = static_cast<float>(60 / gameData.FactorySpeed_StartVal);
+    float speed = 2.0f;
+    for (int i = 0; i < 9; ++i) {
+        interval = interval - interval * f;
+        speed = speed + speed * f;
+    }
+    expProductionProductInterval = interval;
+    prevProductionProductInterval = interval;
+    expProductionPackageSpeed = speed;
+    prevProductionPackageSpeed = speed;
+}
+
+void GameplayManager::ResetFactorySpeed() {
+    for (FactoryBase* factory : openFactorys) {
+        factory->ResetFactorySpeedAfterInitSpeed();
+    }
+}
+
+engine::Routine GameplayManager::SaveCreditsLoop() {
+    for (;;) {
+        if (creditSaveInterval > 0) {
+            co_await engine::Seconds{static_cast<double>(creditSaveInterval)};
+        } else {
+            co_await engine::NextFrame{};
+        }
+        if (LocalDataManager* save = LocalDataManager::instance()) {
+            save->SaveCredits(playerCredit);
+        }
+        MainDirector::RemoveUnUsedAssets();
+    }
+}
+
+void GameplayManager::OnButtonClick() {
+    Pulse(services::HapticPulse::Selection);
+    if (AudioManager* audio = AudioManager::instance()) {
+        audio->PlayMouseClickSound();
+    }
+}
+
+void GameplayManager::OnThiefSteal() {
+    Pulse(services::HapticPulse::Warning);
+}
+
+bool GameplayManager::IsActiveFactory(const FactoryBase* _base) {
+    // factories[i] has factory index i, so equal indices mean the same factory.
+    const GameplayManager* manager = instance();
+    return manager != nullptr && manager->currFactory != nullptr && manager->currFactory == _base;
+}
+
+}  // namespace game

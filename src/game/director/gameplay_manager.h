@@ -1,0 +1,148 @@
+#pragma once
+
+// The central game state: the player's money (credit), the six factories and which of them are
+// open, credit per minute, offline earnings, the periodic credit save, switching between factories
+// and buying the next one.
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/world.h"
+#include "game/rules/big_integer.h"
+#include "game/rules/game_data.h"
+#include "game/rules/game_settings.h"
+
+namespace engine {
+class ParticleSystem;
+}
+
+namespace game {
+
+class FactoryBase;
+class GameObjectPool;
+class HumanPool;
+class TruckPool;
+
+class GameplayManager : public engine::Component, public engine::Singleton<GameplayManager> {
+  public:
+    // Number of factories of the game, in opening order: candy, watch, mobile, teddy, cola, cheese.
+    static constexpr int kFactoryCount = 6;
+    // Offline earnings are paid when the player was away longer than this many minutes.
+    static constexpr std::int64_t kOfflineMinutesThreshold = 5;
+
+    // A worker's speed after a tap; set at initialisation from the tuning data.
+    static inline float WorkerMaxSpeed = 0.f;
+    // Fill added to a VIP truck's loading and waiting meters per fixed step.
+    static inline float VIPTruckLoadingSpeed = 0.f;
+    static inline float VIPTruckWaitingSpeed = 0.f;
+
+    bool isInitCompleted = false;
+    // Seconds between two saves of the credit (scene-set).
+    int creditSaveInterval = 10;
+    // Multiplier of credit per minute: 2 while the production boost runs.
+    int boostProdValue = 1;
+    // Product interval and package speed used while expedite production runs.
+    float expProductionProductInterval = 0.f;
+    float expProductionPackageSpeed = 0.f;
+
+    // Pools and shared effects (scene-set).
+    TruckPool* truckPool = nullptr;
+    HumanPool* humanPool = nullptr;
+    GameObjectPool* packagePool = nullptr;
+    GameObjectPool* workerPool = nullptr;
+    GameObjectPool* superWorkerPool = nullptr;
+    GameObjectPool* thiefPool = nullptr;
+    GameObjectPool* thiefParticlePool = nullptr;
+    engine::ParticleSystem* buildParticles = nullptr;
+    engine::ParticleSystem* celebrateParticles = nullptr;
+    engine::ParticleSystem* confettiParticles = nullptr;
+    engine::ParticleSystem* processLineParticle = nullptr;
+
+    // All six factories in factory order (the factory components among this object's children),
+    // and the open ones in opening order.
+    std::vector<FactoryBase*> factories;
+    GameObjectPool* securityPool = nullptr;
+    GameSettings gameSettings;
+    GameData gameData;
+    // The loading screen's object (scene-set).
+    engine::Node* loadingScreen = nullptr;
+    std::vector<FactoryBase*> openFactorys;
+
+    // The player's money; never below 0 after OnSetCredit.
+    BigInteger playerCredit;
+    // Output per minute of the open factories times boostProdValue.
+    BigInteger creditPerMin;
+    int factoryUnlocked = 0;
+    // Minutes away, as measured by the save layer at the last resume.
+    std::int64_t offlineMinutes = 0;
+    FactoryBase* currFactory = nullptr;
+    int currFactoryIndex = 0;
+
+    // Direct access to the credit: no floor, no display, no markers.
+    const BigInteger& PlayerCredit() const { return playerCredit; }
+    void PlayerCredit(BigInteger value) { playerCredit = std::move(value); }
+    FactoryBase* CurrFactory() const { return currFactory; }
+    void CurrFactory(FactoryBase* factory) { currFactory = factory; }
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Reflect(engine::FieldVisitor& v) override;
+
+    // Called once at start-up when the tuning data and the save are loaded.
+    void Initialise();
+
+    // The only way money changes in play: earnings are positive, purchases negative, zero
+    // refreshes the display. The credit never goes below zero.
+    void OnSetCredit(const BigInteger& _addCredit);
+    // True when the credit covers the price (equality is enough).
+    bool CheckForSufficientCredit(const BigInteger& _checkCredit) const;
+    // Recomputes credit per minute from the open factories' output.
+    void OnUpdateOutput();
+
+    // Makes the open factory `index` the current one; a repeat of the current index or an index
+    // that is not open is ignored.
+    void SwitchFactory(int index, bool switchCam, bool isSmooth);
+    // Buys the next factory for `factoryCost`; with all six open it does nothing.
+    void OnUnlockFactory(const BigInteger& factoryCost);
+    // The build animation of the factory `factoryId` has ended: it opens.
+    void OnUnlockEffectComplete(int factoryId);
+    // Opens factory `id` (0..5) at once, free and without the build animation; ignored when it is
+    // already open.
+    void DebugUnlockFactory(int id);
+
+    // Refreshes the upgrade-available markers after a credit change.
+    void CheckForUpdateNotif(bool isForced);
+    // Process-line interval and package speed of the top speed level, for expedite production.
+    void CalculateExpediteProducValues();
+    // Ends the rapid start of the open factories.
+    void ResetFactorySpeed();
+
+    // The reward of the welcome-back video: the offline amount once more.
+    void OnWelcomeScreenVideoComplete();
+    // The welcome-back screen has closed.
+    void OnWelcomeScreenExit() { offlineMinutes = 0; }
+    void OfflineCredit(long _offlineMins) { offlineMinutes = _offlineMins; }
+
+    // The money paid for `minutes` away: creditPerMin x minutes, exactly, times the single-precision
+    // factor rate / 100, truncated toward zero. Goes through a double as the game always has; when
+    // that double would leave its range the amount is worked out exactly instead.
+    static BigInteger OfflineEarnings(const BigInteger& creditPerMin, std::int64_t minutes,
+                                      float offlineEarningsRate);
+
+    // Click feedback of every button and tap: a selection pulse when vibration is on.
+    static void OnButtonClick();
+    // A thief took a package: a warning pulse when vibration is on.
+    static void OnThiefSteal();
+    // True when `_base` is the factory on screen.
+    static bool IsActiveFactory(const FactoryBase* _base);
+
+  private:
+    engine::Routine SaveCreditsLoop();
+    // Offline earnings at start-up: paid when away more than five minutes.
+    void PayOfflineEarnings();
+
+    // Private copies of the expedite values.
+    float prevProductionProductInterval = 0.f;
+    float prevProductionPackageSpeed = 0.f;
+};
+
+}  // namespace game
