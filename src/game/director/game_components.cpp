@@ -4,8 +4,10 @@
 #include "engine/scene/component_registry.h"
 #include "engine/scene/engine_components.h"
 #include "game/director/gameplay_manager.h"
+#include "game/director/leader_board_manager.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
+#include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
 #include "game/distribution/truck.h"
 #include "game/distribution/truck_check_trigger.h"
@@ -58,6 +60,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     engine::RegisterEngineComponents(registry);
     registry.Add<RConfigManager>("RConfigManager");
     registry.Add<LocalDataManager>("LocalDataManager");
+    registry.Add<NotificationManager>("NotificationManager");
+    registry.Add<LeaderBoardManager>("LeaderBoardManager");
     registry.Add<PreloaderScreen>("PreloaderScreen");
     registry.Add<MainDirector>("MainDirector");
     registry.Add<GameplayManager>("GameplayManager");

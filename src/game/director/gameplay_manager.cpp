@@ -7,6 +7,7 @@
 #include "engine/particles/particle_system.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
+#include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
 #include "game/distribution/truck_pool.h"
 #include "game/factory/factory_base.h"
@@ -152,6 +153,9 @@ void GameplayManager::Initialise() {
         engine::log::Warn("GameplayManager: no LoadingScreen in the scene");
     }
     isInitCompleted = true;
+    if (NotificationManager* notifications = NotificationManager::instance()) {
+        notifications->InitNotifManager();
+    }
 }
 
 BigInteger GameplayManager::OfflineEarnings(const BigInteger& creditPerMin, std::int64_t minutes,
