@@ -27,6 +27,7 @@
 #include "game/factory/human_worker.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/loading_worker.h"
+#include "game/factory/manager_human.h"
 #include "game/factory/package.h"
 #include "game/factory/process_fill_ui.h"
 #include "game/factory/process_line.h"
@@ -79,6 +80,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<LoadingArea>("LoadingArea");
     registry.Add<LoadingWorker>("LoadingWorker");
     registry.Add<HumanWorker>("HumanWorker");
+    registry.Add<ManagerHuman>("ManagerHuman");
     registry.Add<engine::AudioSource>("AudioSource");
     registry.Add<AudioManager>("AudioManager");
     registry.Add<TouchScript>("TouchScript");

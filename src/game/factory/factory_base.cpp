@@ -14,6 +14,7 @@
 #include "game/factory/factory_conveyor.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/loading_worker.h"
+#include "game/factory/manager_human.h"
 #include "game/factory/package.h"
 #include "game/factory/process_line.h"
 #include "game/factory/upgrade_cost.h"
@@ -95,7 +96,9 @@ void FactoryBase::Awake() {
     if (thisUpgrades != nullptr) {
         upgradeData = thisUpgrades->upgradeData;
     }
-    managerGo = self.FindDeep("Manager", true);
+    // The manager figure is the child that carries the manager's walk, inactive included.
+    const ManagerHuman* figure = self.GetComponentInChildren<ManagerHuman>(true);
+    managerGo = figure != nullptr ? &figure->node() : nullptr;
 
     // The belts of every line share one material; scrolling it scrolls them all.
     // A belt whose material is not in the library draws with the shared default material, which
