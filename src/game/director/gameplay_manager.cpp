@@ -9,6 +9,7 @@
 #include "game/director/main_director.h"
 #include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/truck_exit_ui_pool.h"
 #include "game/distribution/truck_pool.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/human_pool.h"
@@ -98,6 +99,8 @@ void GameplayManager::Reflect(engine::FieldVisitor& v) {
     v.Ref("superWorkerPool", superWorkerPool);
     v.Ref("thiefPool", thiefPool);
     v.Ref("thiefParticlePool", thiefParticlePool);
+    v.Ref("normalTruckExitUI", normalTruckExitUI);
+    v.Ref("vipTruckExitUI", vipTruckExitUI);
     v.Ref("buildParticles", buildParticles);
     v.Ref("celebrateParticles", celebrateParticles);
     v.Ref("confettiParticles", confettiParticles);
