@@ -203,7 +203,6 @@ TEST_F(SceneFiles, FaultsStopTheLoadWithOneLineNamingFileAndPlace) {
          "/nodes/0/repeat/count"},
         {R"({"nodes": [{"name": "R", "repeat": {"count": 100000, "step": [1, 0, 0]}}]})",
          "/nodes/0/repeat/count"},
-        {R"({"nodes": [{"name": "R", "repeat": {"count": 3}}]})", "needs a \"step\""},
         {R"({"nodes": [{"name": "R", "repeat": {"count": 3, "step": [1, 0]}}]})", "/nodes/0/repeat/step"},
         {R"({"nodes": [{"name": "R", "repeat": {"count": 3, "step": [1, 0, 0], "at": [[0, 0, 0]]}}]})",
          "either"},
@@ -242,9 +241,9 @@ std::vector<std::string> ChildNames(const Node* parent) {
     return names;
 }
 
-// Decoration written once: a row of copies a step apart, and copies at listed places (moved from
-// where the entry stands and scaled), numbered in order among their siblings; each prefab copy is
-// whole and its references find its own nodes.
+// Decoration written once: a row of copies a step apart (or all in one place), and copies at
+// listed places (moved from where the entry stands and scaled), numbered in order among their
+// siblings; each prefab copy is whole and its references find its own nodes.
 TEST_F(SceneFiles, RepeatsBuildNumberedCopiesInPlaceOfOneEntry) {
     Write("prefabs/truck.json", kPrefab);
     ASSERT_TRUE(Load(R"({
@@ -257,7 +256,8 @@ TEST_F(SceneFiles, RepeatsBuildNumberedCopiesInPlaceOfOneEntry) {
            "overrides": [{"path": "Body/Cargo", "active": true}]},
           {"name": "Last"}
         ]},
-        {"name": "Top", "repeat": {"count": 2, "step": [1, 0, 0]}}
+        {"name": "Top", "repeat": {"count": 2, "step": [1, 0, 0]}},
+        {"name": "Spare", "repeat": {"count": 2}, "position": [4, 0, 0]}
       ]
     })"))
         << log.text();
@@ -265,6 +265,9 @@ TEST_F(SceneFiles, RepeatsBuildNumberedCopiesInPlaceOfOneEntry) {
               (std::vector<std::string>{"First", "Mark0", "Mark1", "Mark2", "Truck7", "Truck8", "Last"}));
     EXPECT_NE(world.Find("Top0"), nullptr);
     EXPECT_EQ(world.Find("Top1")->localPosition(), engine::Vec3(1, 0, 0));
+    // Without a step the copies share one place, as a pool's do.
+    EXPECT_EQ(world.Find("Spare0")->localPosition(), engine::Vec3(4, 0, 0));
+    EXPECT_EQ(world.Find("Spare1")->localPosition(), engine::Vec3(4, 0, 0));
 
     const struct {
         const char* path;

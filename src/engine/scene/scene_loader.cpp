@@ -88,10 +88,8 @@ std::vector<RepeatCopy> ReadRepeat(const json& r, const std::string& file, const
             throw SceneError(file, Ptr(pointer, "count"),
                              "expected an integer from 1 to " + std::to_string(kMaxRepeat));
         }
-        if (!r.contains("step")) {
-            throw SceneError(file, pointer, "a row needs a \"step\": [x, y, z]");
-        }
-        const Vec3 step = ReadVec3(r["step"], file, Ptr(pointer, "step"));
+        // No step: every copy stands in one place (the copies of a pool).
+        const Vec3 step = r.contains("step") ? ReadVec3(r["step"], file, Ptr(pointer, "step")) : Vec3(0.f);
         const auto count = it->get<std::int64_t>();
         for (std::int64_t k = 0; k < count; ++k) {
             copies.push_back({step * static_cast<float>(k), 1.f});

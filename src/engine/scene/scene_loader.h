@@ -32,7 +32,8 @@ class SceneError : public std::runtime_error {
 //          "children": [extra children]}
 //          (an override may add "children" to the node it names, after the ones it has).
 // A repeat, in any list of nodes: a node or prefab instance with "repeat": {"count": N, "step":
-//          [dx,dy,dz]} stands for a row of N copies, each one step further on; with "repeat":
+//          [dx,dy,dz]} stands for a row of N copies, each one step further on (without a step,
+//          N copies in one place: the copies of a pool); with "repeat":
 //          {"at": [[dx,dy,dz], [dx,dy,dz,s], ...]} for one copy per entry, moved by it and scaled by
 //          its s. Copies are named after the entry with their number appended, counted from 0 or
 //          from "firstNumber". Decoration written once instead of a hundred times.
