@@ -191,8 +191,9 @@ TEST(AdsManagerTest, TheInterstitialScheduleFollowsTheSettings) {
         }
         ASSERT_EQ(shown.size(), c.shows.size());
         for (std::size_t i = 0; i < shown.size(); ++i) {
-            // Each delayed call runs on the first frame at or after its moment.
-            EXPECT_NEAR(shown[i], c.shows[i], 0.02 * static_cast<double>(i + 1)) << i;
+            // Each attempt runs on the first frame at or after its moment, and the close that
+            // restarts the gap arrives with the next frame's events: a few frames a cycle.
+            EXPECT_NEAR(shown[i], c.shows[i], 0.05 * static_cast<double>(i + 1)) << i;
         }
         EXPECT_EQ(w.ads->counters.interstitialsShown, static_cast<std::int64_t>(c.shows.size()));
         EXPECT_EQ(w.Analytics("interstitial_shown"), static_cast<int>(c.shows.size()));
