@@ -206,6 +206,13 @@ void AdsManager::OnDemandScreenUpgrade(const std::string& _demandScreenID) {
 }
 
 void AdsManager::StartRewardVideo(int sourceIndex, const std::string& purpose, FactoryBase* factory) {
+    const services::AdMediation* sdk = GameServices::Get().ads;
+    if (callSourceindex != kNoSource && sdk != nullptr && sdk->ShownCard() != nullptr) {
+        // A video is on screen: its reward stays its own.
+        engine::log::Warn("A rewarded video for \"{}\" is on screen; \"{}\" is not started", callSource,
+                          purpose);
+        return;
+    }
     callSourceindex = sourceIndex;
     callSource = purpose;
     currFactory = factory;

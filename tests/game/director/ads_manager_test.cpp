@@ -460,6 +460,23 @@ TEST(AdsManagerTest, WhatTheScreensAreToldByPurposeAndOutcome) {
     }
 }
 
+TEST(AdsManagerTest, AVideoOnScreenKeepsItsRewardWhenAnotherIsAskedFor) {
+    AdsWorld w;
+    w.Setup();
+    w.manager->offlineMinutes = 30;
+    w.manager->creditPerMin = game::BigInteger(1000);
+    w.sdk.QueueShow(AdFormat::Rewarded, Show::StayOpen);
+    w.ads->ShowRewardVideo("welcome", nullptr);
+    w.runner.RunFrame();
+    w.ads->ShowRewardVideo("0", nullptr);
+    EXPECT_EQ(w.ads->callSource, "welcome");
+    EXPECT_EQ(w.Shows(AdFormat::Rewarded), 1);
+    w.sdk.CompleteShownAd();
+    w.runner.RunFor(2.0);
+    EXPECT_EQ(w.Analytics("double_offline_earnings_rv"), 1);
+    EXPECT_TRUE(w.screens->calls.empty());
+}
+
 TEST(AdsManagerTest, AnEarnedVideoRestartsTheInterstitialGapEvenBeforeTheSchedule) {
     AdsWorld w;
     w.manager->gameSettings.allow_bannerinter = 0;
