@@ -23,9 +23,11 @@
 #include "game/factory/package.h"
 #include "game/factory/process_line.h"
 #include "game/factory/upgrade_cost.h"
+#include "game/rules/factory_upgrade_data.h"
 #include "game/rules/player_data.h"
 #include "game/support/big_integer_printer.h"
 #include "game/support/main_scene_run.h"
+#include "game/world/global_class.h"
 #include "services/ads/scripted_ad_mediation.h"
 #include "services/analytics/analytics_client.h"
 #include "services/analytics/attribution_client.h"
@@ -262,6 +264,48 @@ TEST(FactoryUpgradesTest, ProductSubLevelsWrapIntoTheNextProductLevel) {
     }
     EXPECT_EQ(r.UnitEvents("product_upgrade"), 4);
     EXPECT_EQ(r.Stored(LocalDataManager::kCurrentProductKey).substr(0, 2), "1|");
+}
+
+// The table economy: a purchase offers and pays what a restart at the new sub-level would.
+TEST(FactoryUpgradesTest, TableEconomyProductUpgradesNeverLowerThePackageValue) {
+    UpgradeRun r;
+    FactoryBase& f = *r.candy;
+    game::GlobalClass::isSmartData = false;
+    game::FactoryUpgradeData table;
+    table.BaseCost = 10;
+    table.ProdCostMult = {1, 5, 21, 85};
+    table.ProdUpgrade = {"100", "500", "2500", "12500"};
+    f.upgradeData = table;
+    f.thisUpgrades->upgradeData = table;
+    f.CalculateCostMultiplier();
+    f.thisUpgrades->SetAllNextData();
+    f.UpdateOutput();
+    struct Step {
+        int product;
+        int sub;
+        std::int64_t multiplier;  // ProdCostMult[P] + trunc(s x 0.25 x gap)
+        int price;                // ProdUpgrade[P] + trunc(s x 0.25 x price gap)
+    };
+    const std::vector<Step> steps = {
+        {0, 1, 1 + 1, 100 + 100},  // start: sub-level 1 of level 0
+        {0, 2, 1 + 2, 100 + 200}, {0, 3, 1 + 3, 100 + 300},
+        {1, 1, 5 + 4, 500 + 500}, {1, 2, 5 + 8, 500 + 1000},
+    };
+    BigInteger value;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE(testing::Message() << s.product << "/" << s.sub);
+        if (i > 0) {
+            f.OnProductUpgrade();
+        }
+        EXPECT_EQ(f.currProductIndex, s.product);
+        EXPECT_EQ(f.currCostSubIndex, s.sub);
+        EXPECT_EQ(f.currCostMultiplier, s.multiplier);
+        EXPECT_EQ(f.packageOutput, BigInteger(s.multiplier * table.BaseCost));
+        EXPECT_GT(f.packageOutput, value);
+        value = f.packageOutput;
+        EXPECT_EQ(f.thisUpgrades->m_nextSubProductCost, BigInteger(s.price));
+    }
 }
 
 TEST(FactoryUpgradesTest, LinesBoughtInOneVisitAreBuiltThreeAndAHalfSecondsApartInOrder) {
