@@ -367,20 +367,28 @@ TEST(FactoryUpgradesTest, OneRunBuildsTheLinesOfAVisitInPurchaseOrder) {
     f.OnProcessLinePurchase();
     f.OnProcessLinePurchase();
     r.manager->StartRoutine(f.CheckPendingProcessLines());
-    std::vector<double> shown(3, -1.0);
+    // Lines 1, 2, 3 at 0, 3.5 and 7 s; line 4, bought at 5 s while the run is on, after them.
+    std::vector<double> shown(4, -1.0);
     const double start = r.run.world.time().time();
-    while (r.run.world.time().time() - start < 12.0) {
+    bool bought = false;
+    while (r.run.world.time().time() - start < 14.0) {
         r.run.runner.RunFrame();
-        for (int i = 0; i < 3; ++i) {
-            if (shown[static_cast<std::size_t>(i)] < 0 &&
-                f.processLines[static_cast<std::size_t>(i) + 1]->renderObj->activeSelf()) {
-                shown[static_cast<std::size_t>(i)] = r.run.world.time().time() - start;
+        const double t = r.run.world.time().time() - start;
+        if (!bought && t >= 5.0) {
+            bought = true;
+            f.OnProcessLinePurchase();
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i] < 0 && f.processLines[i + 1]->renderObj->activeSelf()) {
+                shown[i] = t;
             }
         }
     }
-    EXPECT_NEAR(shown[0], 0.0, 0.05);
-    EXPECT_NEAR(shown[1], 3.5, 0.05);
-    EXPECT_NEAR(shown[2], 7.0, 0.05);
+    const std::vector<double> expected = {0.0, 3.5, 7.0, 10.5};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_NEAR(shown[i], expected[i], 0.05) << i;
+    }
+    EXPECT_TRUE(f.PendingLines().empty());
 }
 
 TEST(FactoryUpgradesTest, WorkerSpeedChangesOnlyTheNormalWorkersWhileSuperWorkersAreOnDuty) {
