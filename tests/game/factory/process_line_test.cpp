@@ -16,8 +16,8 @@
 #include "engine/render/camera.h"
 #include "game/factory/process_fill_ui.h"
 #include "game/factory/process_line_candy.h"
+#include "game/support/line_test_world.h"
 #include "game/world/touch_script.h"
-#include "line_test_world.h"
 
 namespace {
 

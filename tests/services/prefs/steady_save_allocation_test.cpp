@@ -6,9 +6,9 @@
 
 #include "allocation_counter.h"
 #include "services/prefs/memory_preference_store.h"
-#include "services/prefs/prefs_test_util.h"
 #include "services/prefs/sqlite_memory_pool.h"
 #include "services/prefs/sqlite_preference_store.h"
+#include "services/support/prefs_test_util.h"
 
 namespace {
 
