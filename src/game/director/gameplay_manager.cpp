@@ -12,8 +12,11 @@
 #include "game/factory/factory_base.h"
 #include "game/factory/human_pool.h"
 #include "game/factory/upgrade_cost.h"
+#include "game/rules/number_handler.h"
 #include "game/rules/player_data.h"
+#include "game/screens/game_play_screen.h"
 #include "game/screens/loading_screen.h"
+#include "game/screens/top_banner_ui.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
@@ -80,6 +83,8 @@ void Pulse(services::HapticPulse pulse) {
 
 void GameplayManager::Awake() {
     RegisterInstance(this);
+    m_creditText.reserve(32);
+    m_creditPerMinText.reserve(32);
     factories.clear();
     node().GetComponentsInChildren<FactoryBase>(factories, true);
 }
@@ -146,6 +151,9 @@ void GameplayManager::Initialise() {
     StartRoutine(SaveCreditsLoop());
     CalculateExpediteProducValues();
     MainDirector::RemoveUnUsedAssets();
+    if (GamePlayScreen* hud = GamePlayScreen::instance()) {
+        hud->InitScreen();
+    }
     if (LoadingScreen* screen = LoadingScreen::instance()) {
         screen->DelayExitLoadingScreen();
     } else {
@@ -190,6 +198,10 @@ void GameplayManager::OnSetCredit(const BigInteger& _addCredit) {
     if (playerCredit.IsNegative()) {
         playerCredit = BigInteger();
     }
+    NumberHandler::GetString(playerCredit, m_creditText);
+    if (TopBannerUI* banner = TopBannerUI::instance()) {
+        banner->SetCurrCredit(m_creditText);
+    }
     CheckForUpdateNotif(_addCredit.IsNegative());
 }
 
@@ -204,6 +216,10 @@ void GameplayManager::OnUpdateOutput() {
         sum += factories[static_cast<std::size_t>(i)]->currOutput;
     }
     creditPerMin = sum * BigInteger(boostProdValue);
+    NumberHandler::GetString(creditPerMin, m_creditPerMinText);
+    if (TopBannerUI* banner = TopBannerUI::instance()) {
+        banner->SetCreditPerMin(m_creditPerMinText);
+    }
 }
 
 void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
@@ -216,6 +232,10 @@ void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
     currFactoryIndex = index;
     currFactory = openFactorys[static_cast<std::size_t>(index)];
     currFactory->CheckUpdateNotifications(true);
+    ShowUpdateNotif();
+    if (GamePlayScreen* hud = GamePlayScreen::instance()) {
+        hud->OnFactorySwitch();
+    }
     if (switchCam) {
         if (CameraMove* camera = CameraMove::instance()) {
             camera->ChangeFactoryCam(currFactoryIndex, isSmooth);
@@ -292,6 +312,20 @@ void GameplayManager::CheckForUpdateNotif(bool isForced) {
     if (factoryUnlocked < kFactoryCount && factoryUnlocked < static_cast<int>(factories.size())) {
         factories[static_cast<std::size_t>(factoryUnlocked)]->CheckUpdateNotifications(isForced);
     }
+    ShowUpdateNotif();
+}
+
+void GameplayManager::ShowUpdateNotif() {
+    GamePlayScreen* hud = GamePlayScreen::instance();
+    if (hud == nullptr) {
+        return;
+    }
+    hud->SetProductNotif(currFactory != nullptr && currFactory->productNotifShown());
+    hud->SetDistributionNotif(currFactory != nullptr && currFactory->distribNotifShown());
+    const bool nextAffordable = factoryUnlocked < kFactoryCount &&
+                                factoryUnlocked < static_cast<int>(factories.size()) &&
+                                factories[static_cast<std::size_t>(factoryUnlocked)]->factoryNotifShown();
+    hud->SetFactoryNotif(nextAffordable);
 }
 
 void GameplayManager::CalculateExpediteProducValues() {
