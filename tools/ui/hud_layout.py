@@ -15,7 +15,7 @@ import pathlib
 import sys
 
 INK = [0.11, 0.14, 0.2, 1]
-BAND = [0.09, 0.13, 0.22, 0.9]
+BAND = [0.09, 0.13, 0.22, 1]
 WHITE = [1, 1, 1, 1]
 GOLD = [1, 0.84, 0.3, 1]
 GREEN = [0.26, 0.72, 0.3, 1]
@@ -115,19 +115,19 @@ def top_banner():
     return node("TopBanner", [
         rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 170)), image(BAND, raycast=True),
         {"type": "TopBannerUI", "currCreditText": "Content/TopBanner/Credit",
-         "creditPerMinText": "Content/TopBanner/PerMin", "versionCode": "Content/TopBanner/Version",
+         "creditPerMinText": "Content/TopBanner/PerMin", "versionCode": "Content/TopBanner/DebugTap/Version",
          "debugView": "Content/DebugView", "creditInput": "Content/DebugView/Card/CreditInput",
          "factoryUnlockInput": "Content/DebugView/Card/FactoryInput",
          "hireManagerInput": "Content/DebugView/Card/ManagerInput"}], [
         icon("Coin", "ui/coin", rect((0, 1), pivot=(0, 1), pos=(26, -22), size=(124, 124))),
         label("Credit", "0", 68, rect((0, 1), pivot=(0, 1), pos=(168, -14), size=(620, 90)), GOLD,
-              align="MiddleLeft"),
+              align="MiddleLeft", shadow=False),
         label("PerMin", "0/m", 40, rect((0, 1), pivot=(0, 1), pos=(172, -102), size=(620, 54)),
-              [0.62, 0.93, 0.55, 1], align="MiddleLeft"),
+              [0.62, 0.93, 0.55, 1], align="MiddleLeft", shadow=False),
         button("Settings", rect((1, 1), pivot=(1, 1), pos=(-24, -22), size=(124, 124)), "ui/gear", WHITE,
                on_click="OnSettingScreenClick"),
         # The version doubles as the debug control: five quick taps open the panel (cheats on).
-        button("DebugTap", rect((1, 0), pivot=(1, 1), pos=(-20, -4), size=(170, 52)), "", [0, 0, 0, 0],
+        button("DebugTap", rect((1, 0), pivot=(1, 0), pos=(-160, 6), size=(170, 44)), "", [0, 0, 0, 0],
                [label("Version", "v 0.16", 28, full(), [1, 1, 1, 0.75], bold=False, align="MiddleRight")],
                on_click="OnDebugClick"),
     ])
@@ -197,7 +197,7 @@ def factory_list():
             label("Name", fname, 50, rect((0, 0.5), pivot=(0, 0.5), pos=(150, 0), size=(360, 80)),
                   align="MiddleLeft"),
             label("Cost", "", 44, rect((1, 0.5), pivot=(1, 0.5), pos=(-40, 0), size=(300, 80)), GOLD,
-                  align="MiddleRight"),
+                  align="MiddleRight", shadow=False),
             node("Next", [rect((1, 1), pos=(-12, -12), size=(70, 70)),
                           image(WHITE, "ui/badge"), {"type": "UiPulse", "amplitude": 0.15}], active=False),
             icon("Locked", "ui/lock", rect((1, 0.5), pivot=(1, 0.5), pos=(-350, 0), size=(84, 84))),
@@ -313,20 +313,20 @@ def hud():
 
 def upgrade_row(name, y, sprite, title, level_name, buy_name, watch_name, bar):
     kids = [icon("Icon", sprite, rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(130, 130))),
-            label("Name", title, 40, rect((0, 1), pivot=(0, 1), pos=(170, -22), size=(420, 56)), INK,
+            label("Name", title, 36, rect((0, 1), pivot=(0, 1), pos=(170, -24), size=(320, 56)), INK,
                   align="MiddleLeft", shadow=False)]
     if level_name:
-        kids.append(label(level_name, "", 32, rect((0, 0), pivot=(0, 0), pos=(170, 26), size=(420, 50)),
+        kids.append(label(level_name, "", 32, rect((0, 0), pivot=(0, 0), pos=(170, 26), size=(320, 50)),
                           [0.3, 0.34, 0.42, 1], bold=False, align="MiddleLeft", shadow=False))
     if bar:
-        kids.append(node("FillBg", [rect((0, 0), pivot=(0, 0), pos=(170, 34), size=(340, 40)),
+        kids.append(node("FillBg", [rect((0, 0), pivot=(0, 0), pos=(170, 34), size=(290, 40)),
                                     image([0.75, 0.78, 0.84, 1], "shapes/bar")], [
             node("Fill", [full(), image([1, 0.72, 0.15, 1], "shapes/bar", fillMethod="Horizontal",
                                         fillOrigin=0, fillAmount=0)])]))
     kids.append(button(buy_name, rect((1, 0.5), pivot=(1, 0.5), pos=(-22, 0), size=(300, 118)), "shapes/button",
                        WHITE, [
         icon("Coin", "ui/coin", rect((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(66, 66))),
-        label("Price", "", 44, rect((0, 0), (1, 1), pos=(36, 0), size=(-90, 0))),
+        label("Price", "", 44, rect((0, 0), (1, 1), pos=(36, 0), size=(-90, 0)), shadow=False),
         button(watch_name, rect((0, 0.5), pivot=(1, 0.5), pos=(-16, 0), size=(118, 118)), "shapes/round",
                PURPLE, [icon("Play", "ui/video", rect(size=(90, 90)))], active=False, pulse=True),
     ], normal=GREEN, disabled=GREY))
@@ -342,7 +342,7 @@ def popup(root_name, comp, title, header, rows, card_height):
                                                                                raycast=True)], [
                 node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 140)),
                                   image(FACTORY_COLOURS[0] + [1], "shapes/row")], [
-                    label("Title", title, 62, full())]),
+                    label("Title", title, 62, full(), shadow=False)]),
                 *header, *rows,
                 button("Back", rect((1, 1), pivot=(1, 1), pos=(-16, -16), size=(110, 110)), "ui/close", WHITE),
             ]),
@@ -397,7 +397,7 @@ def truck_screen():
             for k in r["children"]:
                 if k["name"] == l:
                     k["components"][0]["anchoredPosition"] = [170, 66]
-                    k["components"][0]["sizeDelta"] = [420, 40]
+                    k["components"][0]["sizeDelta"] = [320, 40]
                     k["components"][1]["fontSize"] = 28
                 if k["name"] == "Name":
                     k["components"][0]["anchoredPosition"] = [170, -14]
@@ -417,16 +417,17 @@ def truck_screen():
 
 def ad_card():
     return {"root": node("AdCard", [{"type": "Canvas", "sortOrder": 1000},
-                                    {"type": "AdCardView", "card": "Card", "titleText": "Card/Panel/Title",
-                                     "countdownText": "Card/Panel/Countdown", "closeButton": "Card/Close"}], [
+                                    {"type": "AdCardView", "card": "Card", "titleText": "Card/Ad/Panel/Title",
+                                     "countdownText": "Card/Ad/Panel/Countdown", "closeButton": "Card/Close"}], [
         node("Card", [full()], [
             node("Backdrop", [full(), image([0.05, 0.06, 0.1, 0.96], raycast=True)]),
             button("Ad", rect(size=(900, 1300)), "shapes/card", [0.36, 0.2, 0.55, 1], [
                 node("Panel", [full()], [
                     label("Title", "Rewarded video", 60, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -80),
-                                                             size=(800, 90))),
+                                                             size=(800, 90)), shadow=False),
                     icon("Play", "ui/video", rect(pos=(0, 60), size=(360, 360))),
-                    label("Countdown", "", 56, rect((0.5, 0), pivot=(0.5, 0), pos=(0, 160), size=(800, 90)), GOLD),
+                    label("Countdown", "", 56, rect((0.5, 0), pivot=(0.5, 0), pos=(0, 160), size=(800, 90)), GOLD,
+                          shadow=False),
                     label("Sponsor", "Beltbay Ads", 34, rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(800, 60)),
                           [1, 1, 1, 0.7], bold=False),
                 ])], on_click="ClickAd"),

@@ -17,7 +17,9 @@
 #include "game/rules/player_data.h"
 #include "game/screens/game_play_screen.h"
 #include "game/screens/loading_screen.h"
+#include "game/screens/production_upgrade_screen.h"
 #include "game/screens/top_banner_ui.h"
+#include "game/screens/truck_upgrade_screen.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
@@ -210,6 +212,14 @@ void GameplayManager::OnSetCredit(const BigInteger& _addCredit) {
         banner->SetCurrCredit(m_creditText);
     }
     CheckForUpdateNotif(_addCredit.IsNegative());
+    // An open upgrade popup follows the credit: a row becomes buyable the moment it is affordable.
+    if (ProductionUpgradeScreen* production = ProductionUpgradeScreen::instance();
+        production != nullptr && production->isContentShowing()) {
+        production->RefreshScreenData();
+    }
+    if (TruckUpgradeScreen* trucks = TruckUpgradeScreen::instance(); trucks != nullptr && trucks->isContentShowing()) {
+        trucks->RefreshScreenData();
+    }
 }
 
 bool GameplayManager::CheckForSufficientCredit(const BigInteger& _checkCredit) const {
@@ -337,6 +347,12 @@ void GameplayManager::CheckForUpdateNotif(bool isForced) {
         factories[static_cast<std::size_t>(factoryUnlocked)]->CheckUpdateNotifications(isForced);
     }
     ShowUpdateNotif();
+}
+
+void GameplayManager::HideExpeditOffers() {
+    if (GamePlayScreen* hud = GamePlayScreen::instance()) {
+        hud->HideExpeditLoadingProductionGO();
+    }
 }
 
 void GameplayManager::ShowUpdateNotif() {

@@ -122,6 +122,8 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     void CheckForUpdateNotif(bool isForced);
     // Shows the markers as the factories last set them on the HUD's badges.
     void ShowUpdateNotif();
+    // A VIP truck of the current factory has finished loading: the HUD's expedite offers end.
+    void HideExpeditOffers();
     // Process-line interval and package speed of the top speed level, for expedite production.
     void CalculateExpediteProducValues();
     // Ends the rapid start of the open factories.

@@ -13,6 +13,7 @@
 #include "game/rules/number_handler.h"
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/truck_upgrade_screen.h"
+#include "game/world/ad_requests.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
@@ -278,9 +279,9 @@ void GamePlayScreen::ViewMonetisationAd(int id) {
     }
     GameplayManager::OnButtonClick();
     const GameplayManager* manager = GameplayManager::instance();
-    if (videos.showRewardVideo) {
-        videos.showRewardVideo(kOfferPurposes[static_cast<std::size_t>(id)],
-                               manager != nullptr ? manager->currFactory : nullptr);
+    if (AdRequests* ads = AdRequests::instance()) {
+        ads->ShowRewardVideo(kOfferPurposes[static_cast<std::size_t>(id)],
+                             manager != nullptr ? manager->currFactory : nullptr);
     } else {
         // No ads manager: the request cannot be served, and the offer closes as after a failed video.
         engine::log::Warn("GamePlayScreen: no ads manager; offer {} closes without a video", id);

@@ -19,13 +19,13 @@
 // "OnExpeditLoadingClick", "OnExpeditProductionClick", "ViewMonetisationAd<id>" (the watch
 // controls, id 0, 2, 3 or 4), "ViewAdComplete<id>" (a popup's close control: the offer ends),
 // "OnManagerClick", "OnFactorySelect<index>" (the list's buttons, 0 to 5).
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/scene/world.h"
+#include "game/screens/ad_reward_targets.h"
 #include "game/screens/screen_base.h"
 
 namespace engine {
@@ -38,22 +38,7 @@ namespace game {
 
 class FactoryBase;
 
-// How the screens ask for rewarded videos. The ads manager sits above the screens and fills these
-// in when it starts; without it no video is ever ready and nothing is requested.
-struct RewardedVideoHooks {
-    // A rewarded video can be shown now.
-    std::function<bool()> isReady;
-    // An offer's video (purpose "0", "2", "3", "4") for the factory.
-    std::function<void(const std::string& purpose, FactoryBase* factory)> showRewardVideo;
-    // A free production upgrade (purpose: the watch-ad button's name).
-    std::function<void(const std::string& purpose)> supplyScreenUpgrade;
-    // A free distribution upgrade (purpose: the watch-ad button's name).
-    std::function<void(const std::string& purpose)> demandScreenUpgrade;
-
-    bool IsRVAdsReady() const { return isReady && isReady(); }
-};
-
-class GamePlayScreen : public ScreenBase, public engine::Singleton<GamePlayScreen> {
+class GamePlayScreen : public ScreenBase, public HudAdTarget, public engine::Singleton<GamePlayScreen> {
   public:
     // Offer ids: the purpose text of their videos.
     static constexpr int kVipTruckOffer = 0;
@@ -94,9 +79,6 @@ class GamePlayScreen : public ScreenBase, public engine::Singleton<GamePlayScree
     bool isManagerButtonActive = false;
     engine::Vec3 initPos{0.f};
 
-    // The rewarded-video requests of the HUD and the upgrade popups.
-    RewardedVideoHooks videos;
-
     void Awake() override;
     void OnDestroy() override;
     void Reflect(engine::FieldVisitor& v) override;
@@ -128,18 +110,18 @@ class GamePlayScreen : public ScreenBase, public engine::Singleton<GamePlayScree
     void OnDistributionClick();
 
     void ViewMonetisationAd(int id);
-    void ViewAdComplete(int id);
-    void OnCancelVipTruckAd();
+    void ViewAdComplete(int id) override;
+    void OnCancelVipTruckAd() override;
     void OnVipTruckInterval();
     void OnVipTruckClick(bool isTut);
     void OnVipTruckComplete();
     void ShowSecurityGO();
     void OnSecurityHireClick();
     void OnSecurityHireComplete();
-    void ShowExpeditLoadingGO();
+    void ShowExpeditLoadingGO() override;
     void OnExpeditLoadingClick(bool isTut);
     void OnExpLoadComplete();
-    void ShowExpeditProductionGO();
+    void ShowExpeditProductionGO() override;
     void OnExpeditProductionClick(bool isTut);
     void OnExpProdComplete();
     void HideExpeditLoadingProductionGO();

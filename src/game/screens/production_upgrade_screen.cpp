@@ -12,6 +12,7 @@
 #include "game/rules/number_handler.h"
 #include "game/screens/game_play_screen.h"
 #include "game/screens/upgrade_screen_text.h"
+#include "game/world/ad_requests.h"
 #include "game/world/global_class.h"
 
 namespace game {
@@ -22,6 +23,10 @@ namespace {
 constexpr std::array<std::string_view, 6> kImageFields = {"productImageArray/0", "productImageArray/1",
                                                           "productImageArray/2", "productImageArray/3",
                                                           "productImageArray/4", "productImageArray/5"};
+
+// The rows as the log names them.
+constexpr std::array<std::string_view, 6> kRowNames = {"product value",  "a process line", "line speed",
+                                                       "a worker",       "worker speed",   "worker capacity"};
 
 // The watch-ad buttons' names, in row order.
 constexpr std::array<std::string_view, 6> kWatchAdNames = {
@@ -87,8 +92,8 @@ void ProductionUpgradeScreen::RefreshScreenData() {
     }
     const UpgradeCost& cost = *f->thisUpgrades;
     const GameData& data = manager->gameData;
-    const GamePlayScreen* hud = GamePlayScreen::instance();
-    const bool videoReady = hud != nullptr && hud->videos.IsRVAdsReady();
+    const AdRequests* ads = AdRequests::instance();
+    const bool videoReady = ads != nullptr && ads->IsRVAdsReady();
     auto fill = [&](std::size_t row, const BigInteger& price, float bar) {
         m_rows[row].Fill(price, bar, manager->CheckForSufficientCredit(price), videoReady);
     };
@@ -187,6 +192,7 @@ void ProductionUpgradeScreen::Buy(std::size_t row) {
         &cost.m_nextSubProductCost,         &cost.m_nextProcessLineUnlockCost,
         &cost.m_nextProcessLineUpgradeCost, &cost.m_nextWorkerUnlockCost,
         &cost.m_nextWorkerSpeedUpgradeCost, &cost.m_nextWorkerCapacityUpgradeCost};
+    UpgradeRow::LogPurchase(m_currBase->factoryId, kRowNames[row], *prices[row]);
     manager->OnSetCredit(-*prices[row]);
     switch (row) {
         case 0:
@@ -238,15 +244,14 @@ void ProductionUpgradeScreen::ButtonClick(engine::UiButton* _button) {
         }
         ExitScreen();
         if (m_currBase != nullptr) {
-            m_currBase->StartCheckPendingProcessLines();
+            StartRoutine(m_currBase->CheckPendingProcessLines());
         }
         return;
     }
     for (std::string_view watch : kWatchAdNames) {
         if (name == watch) {
-            const GamePlayScreen* hud = GamePlayScreen::instance();
-            if (hud != nullptr && hud->videos.supplyScreenUpgrade) {
-                hud->videos.supplyScreenUpgrade(name);
+            if (AdRequests* ads = AdRequests::instance()) {
+                ads->OnSupplyScreenUpgrade(name);
             }
             return;
         }

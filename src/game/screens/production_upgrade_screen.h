@@ -18,6 +18,7 @@
 
 #include "engine/scene/world.h"
 #include "game/screens/product_images.h"
+#include "game/screens/ad_reward_targets.h"
 #include "game/screens/screen_base.h"
 #include "game/screens/upgrade_row.h"
 
@@ -31,7 +32,7 @@ namespace game {
 
 class FactoryBase;
 
-class ProductionUpgradeScreen : public ScreenBase, public engine::Singleton<ProductionUpgradeScreen> {
+class ProductionUpgradeScreen : public ScreenBase, public ProductionAdTarget, public engine::Singleton<ProductionUpgradeScreen> {
   public:
     // Factory titles by factory index.
     static constexpr std::array<std::string_view, 6> kTitles = {"CANDY", "WATCH", "MOBILE",
@@ -69,15 +70,15 @@ class ProductionUpgradeScreen : public ScreenBase, public engine::Singleton<Prod
     // Opens the popup for a factory.
     void InitFactoryUpgradeScreen(FactoryBase* _base);
     // Fills every row from the factory.
-    void RefreshScreenData();
+    void RefreshScreenData() override;
 
     // Apply one row's upgrade without charging (after a purchase, or a video's reward).
-    void OnYesProduct();
-    void OnYesProcessLine();
-    void OnYesProcessLineUpgrade();
-    void OnYesWorkerCountUpgrade();
-    void OnYesWorkerSpeedUpgrade();
-    void OnYesWorkerCapacityUpgrade();
+    void OnYesProduct() override;
+    void OnYesProcessLine() override;
+    void OnYesProcessLineUpgrade() override;
+    void OnYesWorkerCountUpgrade() override;
+    void OnYesWorkerSpeedUpgrade() override;
+    void OnYesWorkerCapacityUpgrade() override;
 
     using ScreenBase::InitScreen;
     void InitScreen() override;

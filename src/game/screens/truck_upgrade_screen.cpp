@@ -10,6 +10,7 @@
 #include "game/screens/game_play_screen.h"
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/upgrade_screen_text.h"
+#include "game/world/ad_requests.h"
 #include "game/world/global_class.h"
 
 namespace game {
@@ -65,8 +66,8 @@ void TruckUpgradeScreen::RefreshScreenData() {
         return;
     }
     const UpgradeCost& cost = *f->thisUpgrades;
-    const GamePlayScreen* hud = GamePlayScreen::instance();
-    const bool videoReady = hud != nullptr && hud->videos.IsRVAdsReady();
+    const AdRequests* ads = AdRequests::instance();
+    const bool videoReady = ads != nullptr && ads->IsRVAdsReady();
     const bool smart = GlobalClass::isSmartData;
     const int countLevels =
         smart ? manager->gameData.TruckCount_Count : static_cast<int>(cost.upgradeData.TruckCount.size());
@@ -144,16 +145,19 @@ void TruckUpgradeScreen::ButtonClick(engine::UiButton* _button) {
     if (manager != nullptr && m_currBase != nullptr && m_currBase->thisUpgrades != nullptr) {
         const UpgradeCost& cost = *m_currBase->thisUpgrades;
         if (_button == m_rows[0].button()) {
+            UpgradeRow::LogPurchase(m_currBase->factoryId, "a truck", cost.m_nextTruckCountUpgradeCost);
             manager->OnSetCredit(-cost.m_nextTruckCountUpgradeCost);
             OnYesTruckCount();
             return;
         }
         if (_button == m_rows[1].button()) {
+            UpgradeRow::LogPurchase(m_currBase->factoryId, "loading speed", cost.m_nextTruckLoadSpeedUpgradeCost);
             manager->OnSetCredit(-cost.m_nextTruckLoadSpeedUpgradeCost);
             OnYesTruckLoadSpeed();
             return;
         }
         if (_button == m_rows[2].button()) {
+            UpgradeRow::LogPurchase(m_currBase->factoryId, "truck capacity", cost.m_nextTruckCapacityUpgradeCost);
             manager->OnSetCredit(-cost.m_nextTruckCapacityUpgradeCost);
             OnYesTruckCapacity();
             if (capacityStep) {
@@ -174,9 +178,8 @@ void TruckUpgradeScreen::ButtonClick(engine::UiButton* _button) {
     }
     for (std::string_view watch : kWatchAdNames) {
         if (name == watch) {
-            const GamePlayScreen* hud = GamePlayScreen::instance();
-            if (hud != nullptr && hud->videos.demandScreenUpgrade) {
-                hud->videos.demandScreenUpgrade(name);
+            if (AdRequests* ads = AdRequests::instance()) {
+                ads->OnDemandScreenUpgrade(name);
             }
             return;
         }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/scene/world.h"
+#include "game/screens/ad_reward_targets.h"
 #include "game/screens/screen_base.h"
 #include "game/screens/upgrade_row.h"
 
@@ -26,7 +27,7 @@ namespace game {
 
 class FactoryBase;
 
-class TruckUpgradeScreen : public ScreenBase, public engine::Singleton<TruckUpgradeScreen> {
+class TruckUpgradeScreen : public ScreenBase, public DistributionAdTarget, public engine::Singleton<TruckUpgradeScreen> {
   public:
     engine::UiText* titleText = nullptr;
     // The title's bar, coloured with the factory's own colour (by factory index).
@@ -47,10 +48,10 @@ class TruckUpgradeScreen : public ScreenBase, public engine::Singleton<TruckUpgr
     void Reflect(engine::FieldVisitor& v) override;
 
     void InitTruckUpgradeScreen(FactoryBase* _base);
-    void RefreshScreenData();
-    void OnYesTruckCount();
-    void OnYesTruckLoadSpeed();
-    void OnYesTruckCapacity();
+    void RefreshScreenData() override;
+    void OnYesTruckCount() override;
+    void OnYesTruckLoadSpeed() override;
+    void OnYesTruckCapacity() override;
 
     using ScreenBase::InitScreen;
     void InitScreen() override;

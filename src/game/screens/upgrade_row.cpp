@@ -1,5 +1,6 @@
 #include "game/screens/upgrade_row.h"
 
+#include "engine/core/log.h"
 #include "engine/scene/node.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
@@ -25,6 +26,10 @@ engine::UiText* FirstText(engine::Node& node) {
 }
 
 }  // namespace
+
+void UpgradeRow::LogPurchase(std::string_view factory, std::string_view row, const BigInteger& price) {
+    engine::log::Info("{}: bought {} for {}", factory, row, price.ToString());
+}
 
 void UpgradeRow::Bind(engine::UiButton* buyButton, bool hasBar) {
     m_button = buyButton;

@@ -10,6 +10,7 @@
 // The price is written into a kept buffer, so refreshing a row allocates nothing.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/rules/big_integer.h"
 
@@ -26,6 +27,8 @@ class UpgradeRow {
   public:
     // Finds the price text, the watch-ad button and the bar (when asked for) of a buy button.
     void Bind(engine::UiButton* buyButton, bool hasBar);
+    // One log line for a purchase on this row: the factory, the row and the exact price paid.
+    static void LogPurchase(std::string_view factory, std::string_view row, const BigInteger& price);
     // Shows the row for `price`; `barValue` is the bar's share below the last level.
     void Fill(const BigInteger& price, float barValue, bool canAfford, bool videoReady);
 
