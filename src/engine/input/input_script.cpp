@@ -134,7 +134,8 @@ void InputScript::Feed(double now, Input& input) {
     }
     for (std::size_t i = 0; i < m_retries.size();) {
         const Step& s = m_retries[i];
-        const bool taken = m_resolvers.pressButton != nullptr && m_resolvers.pressButton(m_resolvers.ctx, s.name);
+        const bool taken =
+            m_resolvers.pressButton != nullptr && m_resolvers.pressButton(m_resolvers.ctx, s.name);
         if (!taken && now <= s.until) {
             ++i;
             continue;

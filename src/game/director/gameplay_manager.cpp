@@ -217,7 +217,8 @@ void GameplayManager::OnSetCredit(const BigInteger& _addCredit) {
         production != nullptr && production->isContentShowing()) {
         production->RefreshScreenData();
     }
-    if (TruckUpgradeScreen* trucks = TruckUpgradeScreen::instance(); trucks != nullptr && trucks->isContentShowing()) {
+    if (TruckUpgradeScreen* trucks = TruckUpgradeScreen::instance();
+        trucks != nullptr && trucks->isContentShowing()) {
         trucks->RefreshScreenData();
     }
 }

@@ -90,6 +90,10 @@ void GamePlayScreen::InitScreen() {
         SetText(expeditLoadingDescription, manager->gameData.hire_employees_offer);
         SetText(expeditProductionDescription, manager->gameData.production_speed_offer);
     }
+    // The camera shows and hides the main buttons as it nears and leaves the factories.
+    if (CameraMove* camera = CameraMove::instance(); camera != nullptr && camera->mainButtonBase == nullptr) {
+        camera->mainButtonBase = mainButtonBase;
+    }
     OnScreenLoadComplete();
     SetActive(vipTruckGO, false);
     OnFactorySwitch();

@@ -25,8 +25,8 @@ constexpr std::array<std::string_view, 6> kImageFields = {"productImageArray/0",
                                                           "productImageArray/4", "productImageArray/5"};
 
 // The rows as the log names them.
-constexpr std::array<std::string_view, 6> kRowNames = {"product value",  "a process line", "line speed",
-                                                       "a worker",       "worker speed",   "worker capacity"};
+constexpr std::array<std::string_view, 6> kRowNames = {"product value", "a process line", "line speed",
+                                                       "a worker",      "worker speed",   "worker capacity"};
 
 // The watch-ad buttons' names, in row order.
 constexpr std::array<std::string_view, 6> kWatchAdNames = {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/scene/world.h"
-#include "game/screens/product_images.h"
 #include "game/screens/ad_reward_targets.h"
+#include "game/screens/product_images.h"
 #include "game/screens/screen_base.h"
 #include "game/screens/upgrade_row.h"
 
@@ -32,7 +32,9 @@ namespace game {
 
 class FactoryBase;
 
-class ProductionUpgradeScreen : public ScreenBase, public ProductionAdTarget, public engine::Singleton<ProductionUpgradeScreen> {
+class ProductionUpgradeScreen : public ScreenBase,
+                                public ProductionAdTarget,
+                                public engine::Singleton<ProductionUpgradeScreen> {
   public:
     // Factory titles by factory index.
     static constexpr std::array<std::string_view, 6> kTitles = {"CANDY", "WATCH", "MOBILE",

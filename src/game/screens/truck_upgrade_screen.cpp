@@ -151,13 +151,15 @@ void TruckUpgradeScreen::ButtonClick(engine::UiButton* _button) {
             return;
         }
         if (_button == m_rows[1].button()) {
-            UpgradeRow::LogPurchase(m_currBase->factoryId, "loading speed", cost.m_nextTruckLoadSpeedUpgradeCost);
+            UpgradeRow::LogPurchase(m_currBase->factoryId, "loading speed",
+                                    cost.m_nextTruckLoadSpeedUpgradeCost);
             manager->OnSetCredit(-cost.m_nextTruckLoadSpeedUpgradeCost);
             OnYesTruckLoadSpeed();
             return;
         }
         if (_button == m_rows[2].button()) {
-            UpgradeRow::LogPurchase(m_currBase->factoryId, "truck capacity", cost.m_nextTruckCapacityUpgradeCost);
+            UpgradeRow::LogPurchase(m_currBase->factoryId, "truck capacity",
+                                    cost.m_nextTruckCapacityUpgradeCost);
             manager->OnSetCredit(-cost.m_nextTruckCapacityUpgradeCost);
             OnYesTruckCapacity();
             if (capacityStep) {

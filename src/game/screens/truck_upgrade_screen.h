@@ -27,7 +27,9 @@ namespace game {
 
 class FactoryBase;
 
-class TruckUpgradeScreen : public ScreenBase, public DistributionAdTarget, public engine::Singleton<TruckUpgradeScreen> {
+class TruckUpgradeScreen : public ScreenBase,
+                           public DistributionAdTarget,
+                           public engine::Singleton<TruckUpgradeScreen> {
   public:
     engine::UiText* titleText = nullptr;
     // The title's bar, coloured with the factory's own colour (by factory index).
