@@ -202,7 +202,7 @@ def factory_list():
                           image(WHITE, "ui/badge"), {"type": "UiPulse", "amplitude": 0.15}], active=False),
             icon("Locked", "ui/lock", rect((1, 0.5), pivot=(1, 0.5), pos=(-350, 0), size=(84, 84))),
             icon("Picture", "ui/factory", rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(100, 100))),
-        ], on_click=f"OnFactorySelect{i}", active=(i == 0)))
+        ], on_click=f"OnFactorySelect{i}"))
     return node("FactoryPopup", [full()], [
         backdrop(),
         node("Card", [rect(size=(940, 1420)), image(CARD, "shapes/card", raycast=True)], [

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/main_thread_queue.h"
 #include "engine/support/log_capture.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_event_system.h"
@@ -15,12 +16,14 @@
 #include "game/factory/factory_base.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/rules/number_handler.h"
+#include "game/screens/ad_card_view.h"
 #include "game/screens/game_play_screen.h"
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/top_banner_ui.h"
 #include "game/screens/truck_upgrade_screen.h"
 #include "game/support/main_scene_run.h"
 #include "game/world/global_class.h"
+#include "services/ads/simulated_ad_mediation.h"
 #include "services/settings/settings.h"
 
 namespace {
@@ -199,7 +202,11 @@ TEST_F(Hud, TheFactoryListShowsCostsAndMarkers) {
     EXPECT_TRUE(Shown(next->GetChild(2))) << "the next factory's marker";
     EXPECT_EQ(Text(next->GetChild(1)->GetComponent<engine::UiText>()),
               NumberHandler::GetString(manager->factories[1]->thisUpgrades->m_factoryCost));
-    EXPECT_FALSE(Shown(hud->factoryBtn[2])) << "later factories keep their scene state";
+    // Later factories keep their scene state: shown locked, with their price.
+    EXPECT_TRUE(Shown(hud->factoryBtn[2]->GetChild(3)));
+    EXPECT_FALSE(Shown(hud->factoryBtn[2]->GetChild(2)));
+    EXPECT_EQ(Text(hud->factoryBtn[2]->GetChild(1)->GetComponent<engine::UiText>()),
+              NumberHandler::GetString(manager->factories[2]->thisUpgrades->m_factoryCost));
 
     run.runner.RunFor(0.2);
     EXPECT_FALSE(Press("Upgrade")) << "hidden under the list";
@@ -298,6 +305,62 @@ TEST_F(Hud, FiveQuickTapsOpenTheDebugPanelOnlyWithCheatsOn) {
     banner->SetCredit();
     EXPECT_EQ(manager->playerCredit, BigInteger(350));
     game::GameServices::Get().settings = nullptr;
+}
+
+TEST_F(Hud, TheProductPictureFollowsTheProductLevel) {
+    for (int level : {0, 3, 10}) {
+        candy->currProductIndex = level;
+        production->InitFactoryUpgradeScreen(candy);
+        EXPECT_EQ(production->currentProductImage->sprite, "products/candy_" + std::to_string(level));
+    }
+    ASSERT_EQ(production->productImageArray.size(), 6u);
+    for (const game::ProductImages& images : production->productImageArray) {
+        EXPECT_EQ(images.imageArray.size(), 11u) << "a picture for every product level";
+    }
+}
+
+TEST_F(Hud, TheAdCardCoversTheGameWhileAVideoIsUpAndClosesWithIt) {
+    auto* view = run.world.FindComponent<game::AdCardView>(true);
+    ASSERT_NE(view, nullptr);
+    engine::MainThreadQueue queue;
+    services::AdSimulationConfig config;
+    config.fillRate = 1.0;
+    config.loadFailureRate = 0.0;
+    config.displayFailureRate = 0.0;
+    config.rewardedDurationSeconds = 30.0;
+    services::SimulatedAdMediation ads(config, queue);
+    ads.SetSdkKey("test-key");
+    ads.Initialize();
+    ads.LoadRewarded("unit");
+    ads.Tick(config.loadLatencySeconds + 0.1);
+    queue.Drain();
+    ASSERT_TRUE(ads.IsRewardedReady("unit"));
+    view->mediation = &ads;
+
+    run.runner.RunFrames(1);
+    EXPECT_FALSE(view->isShowing());
+    ads.ShowRewarded("unit");
+    run.runner.RunFrames(1);
+    ASSERT_TRUE(view->isShowing());
+    EXPECT_EQ(Text(view->titleText), "Rewarded video");
+    EXPECT_EQ(Text(view->countdownText), "Reward in 30 s");
+    // The card takes the touches: the middle of the screen is over it, not over the world.
+    const engine::Vec2 middle{static_cast<float>(run.world.input().screenWidth()) * 0.5f,
+                              static_cast<float>(run.world.input().screenHeight()) * 0.5f};
+    const engine::UiEventSystem::Hit hit = engine::UiEventSystem::Of(run.world)->Raycast(middle);
+    ASSERT_NE(hit.target, nullptr);
+    EXPECT_TRUE(hit.target->IsChildOf(view->node())) << hit.target->name();
+
+    ads.Tick(29.5);
+    run.runner.RunFrames(1);
+    EXPECT_EQ(Text(view->countdownText), "Reward in 1 s");
+    // The close control closes the video (early: the network sends no reward).
+    view->OnMessage("CloseAd");
+    run.runner.RunFrames(1);
+    EXPECT_FALSE(view->isShowing());
+    EXPECT_EQ(ads.ShownCard(), nullptr);
+    queue.Drain();
+    view->mediation = nullptr;
 }
 
 }  // namespace
