@@ -206,6 +206,10 @@ void TruckRoute::EnterTruck() {
         // A missing VIP pool drops the request rather than holding every normal truck back.
         isVipTruckSpawned = false;
         truckNode = pool->GetVipTruck();
+        if (truckNode == nullptr) {
+            // No VIP truck will come: the offer ends here, so the player can be offered another.
+            thisBase->VIPTruckExit();
+        }
     } else {
         truckNode = pool->GetObject(thisBase->currTruckCapacityUpgrade);
     }

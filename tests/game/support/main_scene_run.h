@@ -13,6 +13,8 @@
 #include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_facilities.h"
+#include "game/director/ad_mediation_controller.h"
+#include "game/director/ads_manager.h"
 #include "game/director/game_components.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/local_data_manager.h"
@@ -22,6 +24,7 @@
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/top_banner_ui.h"
 #include "game/screens/truck_upgrade_screen.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
@@ -66,6 +69,9 @@ class MainSceneRun {
         game::TopBannerUI::ClearInstance();
         game::ProductionUpgradeScreen::ClearInstance();
         game::TruckUpgradeScreen::ClearInstance();
+        game::AdsManager::ClearInstance();
+        game::AdMediationController::ClearInstance();
+        game::AnalyticManager::ClearInstance();
     }
 
     engine::AssetStore assets;
