@@ -141,6 +141,9 @@ void FactoryBase::Update() {
     if (isNextFactory && inActiveRenderObj != nullptr && inActiveRenderObj->activeInHierarchy() &&
         TouchScript::ClickedObject == inActiveRenderObj) {
         TouchScript::ClickedObject = nullptr;
+        if (GameplayManager* manager = GameplayManager::instance()) {
+            manager->OpenFactoryPurchaseScreen(this);
+        }
         GameplayManager::OnButtonClick();
     }
 }
@@ -695,11 +698,20 @@ void FactoryBase::WatchAdManager() {
 }
 
 void FactoryBase::OnWatchAdManagerComplete() {
+    // The count stops at six: a video beyond it (one already on screen as the sixth paid out)
+    // neither counts nor hires, so the popup cannot offer the video again.
+    if (currManagerVideoCount >= kManagerVideos) {
+        engine::log::Info("Factory {}: the manager is hired already; the video hires nobody", factoryindex);
+        return;
+    }
     ++currManagerVideoCount;
     ++counters.managerVideos;
     SaveLevel([&](PlayerData& d) { d.SetManagerVideoCount(factoryindex, currManagerVideoCount); });
     if (currManagerVideoCount == kManagerVideos) {
         OnManagerHire();
+    }
+    if (GameplayManager* manager = GameplayManager::instance()) {
+        manager->RefreshHireManagerScreen();
     }
 }
 

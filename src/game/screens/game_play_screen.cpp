@@ -11,6 +11,7 @@
 #include "game/factory/factory_base.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/rules/number_handler.h"
+#include "game/screens/hire_manager_screen.h"
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/truck_upgrade_screen.h"
 #include "game/world/ad_requests.h"
@@ -230,8 +231,9 @@ void GamePlayScreen::OnFactorySelect(int index) {
         manager->SwitchFactory(index, true, false);
     } else if (index == manager->factoryUnlocked) {
         CloseFactoryPopup();
-        // The purchase popup is a screen of its own; until it is in the scene the list only closes.
-        engine::log::Info("GamePlayScreen: no factory purchase screen in the scene");
+        if (index < static_cast<int>(manager->factories.size())) {
+            manager->OpenFactoryPurchaseScreen(manager->factories[static_cast<std::size_t>(index)]);
+        }
     }
 }
 
@@ -444,9 +446,14 @@ void GamePlayScreen::OnManagerClick() {
         return;
     }
     SetBottomButtons(false);
-    // The hire popup is a screen of its own; until it is in the scene the bottom buttons return.
-    engine::log::Info("GamePlayScreen: no hire-manager screen in the scene");
-    SetBottomButtons(true);
+    HireManagerScreen* screen = HireManagerScreen::instance();
+    if (screen != nullptr) {
+        const GameplayManager* manager = GameplayManager::instance();
+        screen->InitHireManagerScreen(manager != nullptr ? manager->currFactory : nullptr);
+    } else {
+        engine::log::Info("GamePlayScreen: no hire-manager screen in the scene");
+        SetBottomButtons(true);
+    }
     isManagerButtonActive = false;
     SetActive(managerObject, false);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 
 namespace engine {
+class UiButton;
 class UiImage;
 class UiText;
 }  // namespace engine
@@ -25,6 +26,9 @@ struct UpgradeScreenText {
     // without one leaves the bar as it is).
     static void TintTitleBar(engine::UiImage* bar, const std::vector<engine::Vec3>& colours,
                              int factoryIndex);
+    // A popup's progress bar: the image on the first child of the "FillBg" object beside the
+    // button (null when there is none).
+    static engine::UiImage* BarBeside(const engine::UiButton* button);
     static void LabelAndDecimal(engine::UiText* text, std::string& buffer, std::string_view label,
                                 float value, std::string_view suffix);
 };
