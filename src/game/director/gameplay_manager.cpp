@@ -375,7 +375,8 @@ void GameplayManager::TutorialOpenHireManagerScreen() {
 }
 
 void GameplayManager::TutorialOpenBuyFactoryScreen() {
-    if (FactoryPurchaseScreen* screen = FactoryPurchaseScreen::instance(); screen != nullptr && factories.size() > 1) {
+    if (FactoryPurchaseScreen* screen = FactoryPurchaseScreen::instance();
+        screen != nullptr && factories.size() > 1) {
         screen->InitFactoryPurchaseScreen(factories[1]);
     }
 }

@@ -1,8 +1,8 @@
 #include "game/director/local_data_manager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -302,7 +302,8 @@ double LocalDataManager::SavedBoostRemaining() {
     const std::string total = prefs.GetString(kTotalBoostTimeKey);
     int seconds = 0;
     const auto parsed = std::from_chars(total.data(), total.data() + total.size(), seconds);
-    const std::optional<chr::system_clock::time_point> granted = DateStamp::Parse(prefs.GetString(kBoostTimeKey));
+    const std::optional<chr::system_clock::time_point> granted =
+        DateStamp::Parse(prefs.GetString(kBoostTimeKey));
     if (parsed.ec != std::errc() || !granted.has_value()) {
         engine::log::Warn("LocalDataManager: the saved boost does not read; it is not resumed");
         return 0.0;

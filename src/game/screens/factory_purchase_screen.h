@@ -29,9 +29,12 @@ class FactoryBase;
 class FactoryPurchaseScreen : public ScreenBase, public engine::Singleton<FactoryPurchaseScreen> {
   public:
     // Build titles by factory index; the first factory is never offered.
-    static constexpr std::array<std::string_view, 6> kBuildTitles = {
-        "", "BUILD WATCH FACTORY", "BUILD MOBILE FACTORY", "BUILD TEDDY FACTORY", "BUILD SODA FACTORY",
-        "BUILD CHEESE FACTORY"};
+    static constexpr std::array<std::string_view, 6> kBuildTitles = {"",
+                                                                     "BUILD WATCH FACTORY",
+                                                                     "BUILD MOBILE FACTORY",
+                                                                     "BUILD TEDDY FACTORY",
+                                                                     "BUILD SODA FACTORY",
+                                                                     "BUILD CHEESE FACTORY"};
 
     engine::UiButton* yesFactory = nullptr;
     engine::UiText* factoryText = nullptr;

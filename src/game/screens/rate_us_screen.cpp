@@ -34,7 +34,8 @@ std::string RateUsScreen::StorePage() {
     return "market://details?id=" + (app != nullptr ? app->Identifier() : std::string());
 }
 
-bool RateUsScreen::ShouldAsk(const services::PreferenceStore& prefs, std::string_view version, TimePoint now) {
+bool RateUsScreen::ShouldAsk(const services::PreferenceStore& prefs, std::string_view version,
+                             TimePoint now) {
     const int stars = prefs.GetInt(kStarsKey, kNeverAnswered);
     if (stars >= 0 && stars <= 3) {
         return prefs.GetString(kVersionKey, "") != version;

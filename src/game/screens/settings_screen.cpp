@@ -123,7 +123,8 @@ void SettingsScreen::OnMessage(std::string_view message) {
 
 std::string SettingsScreen::MakerWebsite() {
     const services::Settings* settings = GameServices::Get().settings;
-    return settings != nullptr ? settings->GetString(services::setting_keys::kMakerWebsiteUrl) : std::string();
+    return settings != nullptr ? settings->GetString(services::setting_keys::kMakerWebsiteUrl)
+                               : std::string();
 }
 
 void SettingsScreen::OpenPage(const std::string& address) {
