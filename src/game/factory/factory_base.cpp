@@ -698,12 +698,6 @@ void FactoryBase::WatchAdManager() {
 }
 
 void FactoryBase::OnWatchAdManagerComplete() {
-    // The count stops at six: a video beyond it (one already on screen as the sixth paid out)
-    // neither counts nor hires, so the popup cannot offer the video again.
-    if (currManagerVideoCount >= kManagerVideos) {
-        engine::log::Info("Factory {}: the manager is hired already; the video hires nobody", factoryindex);
-        return;
-    }
     ++currManagerVideoCount;
     ++counters.managerVideos;
     SaveLevel([&](PlayerData& d) { d.SetManagerVideoCount(factoryindex, currManagerVideoCount); });

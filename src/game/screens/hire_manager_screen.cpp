@@ -46,7 +46,9 @@ void HireManagerScreen::RefreshScreenData() {
     if (m_currBase == nullptr) {
         return;
     }
-    const int count = m_currBase->currManagerVideoCount;
+    // Six or more: a video that pays out after the sixth still counts, and must not bring the
+    // offer back or overfill the bar.
+    const int count = std::min(m_currBase->currManagerVideoCount, kVideosPerManager);
     const bool hired = count == kVideosPerManager;
     if (yesManager != nullptr) {
         yesManager->node().SetActive(!hired);

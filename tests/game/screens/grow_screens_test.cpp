@@ -210,11 +210,13 @@ TEST(GrowScreens, SixManagerVideosHireTheManagerAndASeventhHiresNobody) {
     EXPECT_EQ(candy->packageOutput, valueBefore * BigInteger(2));
     EXPECT_TRUE(Shown(candy->managerGo));
 
-    // A seventh payout (a video already playing as the sixth paid) changes nothing.
+    // A seventh payout (a video already playing as the sixth paid) hires nobody, and the popup
+    // keeps its full bar and no offer.
     candy->OnWatchAdManagerComplete();
-    EXPECT_EQ(candy->currManagerVideoCount, 6);
     EXPECT_EQ(candy->managerMultiplier, 2);
     EXPECT_FALSE(Shown(screen->yesManager));
+    EXPECT_FLOAT_EQ(screen->fillManager->fillAmount, 1.f);
+    EXPECT_EQ(Text(screen->progressText), "6 / 6");
     EXPECT_EQ(manager->GetPlayerData()->managerCount[0], 2);
 
     // Trucks pay the doubled value.
