@@ -111,8 +111,8 @@ xvfb "$BIN" --sim-seconds 11 --fixed-frames --data-dir "$WORK/map" \
     --screenshot-at "10:$WORK/map.png" --frame-stats --report "$WORK/map_report.json" \
     >"$WORK/map.out" 2>"$WORK/map.err" || rc=$?
 [ "$rc" = 0 ] || fail "the map run exited with $rc: $(tail -5 "$WORK/map.err")"
-# The whole row from above, between the HUD's bars: six lots in a column right of the road, fields either side, the
-# candy factory's pink shop at the bottom.
+# The whole row from above, between the HUD's bars: six lots in a column right of the road,
+# fields either side, the candy factory's pink shop at the bottom.
 python3 "$REGIONS" "$WORK/map.png" \
     "lots:0.44,0.17,0.60,0.90:grey:0.4" "road:0.385,0.1,0.425,0.88:grey:0.6" \
     "fields:0.05,0.1,0.30,0.9:green:0.8" "candy:0.58,0.86,0.62,0.90:pink:0.2" ||
