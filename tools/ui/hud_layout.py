@@ -98,6 +98,10 @@ def badge(name, pos=(-10, -10)):
                        {"type": "UiPulse", "amplitude": 0.18, "period": 0.9}], active=False)
 
 
+# Popup cards scale in from 0.8 over 0.2 s (an ease-out with a little overshoot) when shown.
+POP_IN = {"type": "UiPulse", "amplitude": 0, "popFrom": 0.8, "popSeconds": 0.2}
+
+
 def backdrop():
     return node("Backdrop", [full(), image(BACKDROP, raycast=True)])
 
@@ -170,7 +174,7 @@ def offer_button(name, sprite, colour, on_click, y, side=0):
 def offer_popup(name, sprite, colour, title, description_text, offer_id):
     return node(name, [full()], [
         backdrop(),
-        node("Card", [rect(size=(860, 760)), image(CARD, "shapes/cardsmall", raycast=True)], [
+        node("Card", [rect(size=(860, 760)), image(CARD, "shapes/cardsmall", raycast=True), POP_IN], [
             node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 130)),
                               image(colour, "shapes/row")], [
                 label("Title", title, 54, full())]),
@@ -205,7 +209,7 @@ def factory_list():
         ], on_click=f"OnFactorySelect{i}"))
     return node("FactoryPopup", [full()], [
         backdrop(),
-        node("Card", [rect(size=(940, 1420)), image(CARD, "shapes/card", raycast=True)], [
+        node("Card", [rect(size=(940, 1420)), image(CARD, "shapes/card", raycast=True), POP_IN], [
             node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 140)),
                               image([0.2, 0.28, 0.45, 1], "shapes/row")], [
                 label("Title", "FACTORIES", 58, full())]),
@@ -231,7 +235,7 @@ def debug_view():
 
     return node("DebugView", [full()], [
         backdrop(),
-        node("Card", [rect(size=(940, 1100)), image(CARD, "shapes/card", raycast=True)], [
+        node("Card", [rect(size=(940, 1100)), image(CARD, "shapes/card", raycast=True), POP_IN], [
             label("Title", "DEBUG", 54, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(600, 80)), INK,
                   shadow=False),
             field("CreditInput", "credit", -150, "IntegerNumber"),
@@ -338,8 +342,8 @@ def popup(root_name, comp, title, header, rows, card_height):
     return {"root": node(root_name, [{"type": "Canvas", "sortOrder": 20}, comp], [
         node("Content", [full()], [
             backdrop(),
-            node("Card", [rect(pos=(0, -20), size=(1000, card_height)), image(CARD, "shapes/card",
-                                                                               raycast=True)], [
+            node("Card", [rect(pos=(0, -20), size=(1000, card_height)),
+                          image(CARD, "shapes/card", raycast=True), POP_IN], [
                 node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 140)),
                                   image(FACTORY_COLOURS[0] + [1], "shapes/row")], [
                     label("Title", title, 62, full(), shadow=False)]),
