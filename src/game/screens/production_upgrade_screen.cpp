@@ -72,7 +72,7 @@ void ProductionUpgradeScreen::InitFactoryUpgradeScreen(FactoryBase* _base) {
         titleText->SetText(kTitles[static_cast<std::size_t>(_base->factoryindex)]);
     }
     if (_base != nullptr) {
-        UpgradeScreenText::TintTitleBar(titleBar, factoryColours, _base->factoryindex);
+        UpgradeScreenText::TintTitleBar(titleBar, titleText, factoryColours, _base->factoryindex);
     }
     m_currBase = _base;
     RefreshScreenData();

@@ -47,7 +47,7 @@ void TruckUpgradeScreen::InitTruckUpgradeScreen(FactoryBase* _base) {
         titleText->SetText(titles[static_cast<std::size_t>(_base->factoryindex)]);
     }
     if (_base != nullptr) {
-        UpgradeScreenText::TintTitleBar(titleBar, factoryColours, _base->factoryindex);
+        UpgradeScreenText::TintTitleBar(titleBar, titleText, factoryColours, _base->factoryindex);
     }
     m_currBase = _base;
     RefreshScreenData();

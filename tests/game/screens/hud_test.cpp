@@ -21,6 +21,7 @@
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/top_banner_ui.h"
 #include "game/screens/truck_upgrade_screen.h"
+#include "game/screens/upgrade_screen_text.h"
 #include "game/support/main_scene_run.h"
 #include "game/world/global_class.h"
 #include "services/ads/simulated_ad_mediation.h"
@@ -305,6 +306,19 @@ TEST_F(Hud, FiveQuickTapsOpenTheDebugPanelOnlyWithCheatsOn) {
     banner->SetCredit();
     EXPECT_EQ(manager->playerCredit, BigInteger(350));
     game::GameServices::Get().settings = nullptr;
+}
+
+TEST_F(Hud, EveryFactoryTitleReadsOnItsColour) {
+    ASSERT_EQ(production->factoryColours.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        candy->factoryindex = i;
+        production->InitFactoryUpgradeScreen(candy);
+        const engine::Color& bar = production->titleBar->color;
+        const engine::Color& text = production->titleText->color;
+        EXPECT_GE(game::UpgradeScreenText::Contrast({bar.r, bar.g, bar.b}, {text.r, text.g, text.b}), 4.5f)
+            << "factory " << i << ": " << Text(production->titleText);
+    }
+    candy->factoryindex = 0;
 }
 
 TEST_F(Hud, TheProductPictureFollowsTheProductLevel) {
