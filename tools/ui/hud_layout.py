@@ -20,6 +20,9 @@ WHITE = [1, 1, 1, 1]
 GOLD = [1, 0.84, 0.3, 1]
 GREEN = [0.26, 0.72, 0.3, 1]
 GREY = [0.62, 0.65, 0.7, 1]
+# A disabled buy button: drawn at half alpha over the card (the game's disable tint), it comes out
+# a mid grey on which the white price still reads.
+DISABLED = [0.1, 0.12, 0.15, 1]
 PURPLE = [0.56, 0.27, 0.68, 1]
 CARD = [0.97, 0.97, 0.99, 1]
 ROW = [0.9, 0.92, 0.96, 1]
@@ -333,7 +336,7 @@ def upgrade_row(name, y, sprite, title, level_name, buy_name, watch_name, bar):
         label("Price", "", 44, rect((0, 0), (1, 1), pos=(36, 0), size=(-90, 0)), shadow=False),
         button(watch_name, rect((0, 0.5), pivot=(1, 0.5), pos=(-16, 0), size=(118, 118)), "shapes/round",
                PURPLE, [icon("Play", "ui/video", rect(size=(90, 90)))], active=False, pulse=True),
-    ], normal=GREEN, disabled=GREY))
+    ], normal=GREEN, disabled=DISABLED))
     return node(name, [rect((0.5, 1), pivot=(0.5, 1), pos=(0, y), size=(940, 190)),
                        image(ROW, "shapes/row")], kids)
 
