@@ -18,6 +18,8 @@
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/traffic_manager.h"
+#include "game/support/asset_world.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
@@ -26,16 +28,9 @@
 
 namespace gametest {
 
-class MainSceneRun {
+class MainSceneRun : public AssetWorld {
   public:
-    explicit MainSceneRun(std::uint64_t seed = 1)
-        : assets(BELTBAY_SOURCE_ASSETS), world(seed), runner(world) {
-        engine::RegisterEngineComponents(registry);
-        game::RegisterGameComponents(registry);
-        world.SetAssets(&assets);
-        world.SetRegistry(&registry);
-        world.MakeCurrent();
-        facilities.emplace(world);  // once the world has its assets: the palette comes from them
+    explicit MainSceneRun(std::uint64_t seed = 1) : AssetWorld(seed) {
         ResetShared();
         game::GameServices::Get().prefs = &store;
         world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
@@ -56,16 +51,12 @@ class MainSceneRun {
         game::LocalDataManager::ClearInstance();
         game::RConfigManager::ClearInstance();
         game::CameraMove::ClearInstance();
+        game::TrafficManager::ClearInstance();
         game::TouchScript::ClearInstance();
         game::TouchScript::ResetPublished();
     }
 
-    engine::AssetStore assets;
-    engine::ComponentRegistry registry;
-    engine::World world;
-    std::optional<engine::WorldFacilities> facilities;
     services::MemoryPreferenceStore store;
-    engine::HeadlessRunner runner;
 };
 
 }  // namespace gametest
