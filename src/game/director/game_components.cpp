@@ -3,6 +3,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/engine_components.h"
+#include "game/director/ad_mediation_controller.h"
+#include "game/director/ads_manager.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
@@ -49,6 +51,7 @@
 #include "game/screens/loading_screen.h"
 #include "game/screens/preloader_screen.h"
 #include "game/screens/screen_fade.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
@@ -67,6 +70,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<PreloaderScreen>("PreloaderScreen");
     registry.Add<MainDirector>("MainDirector");
     registry.Add<GameplayManager>("GameplayManager");
+    registry.Add<AdsManager>("AdsManager");
+    registry.Add<AdMediationController>("AdMediationController");
+    registry.Add<AnalyticManager>("AnalyticManager");
     registry.Add<LoadingScreen>("LoadingScreen");
     registry.Add<GuiMove>("GuiMove");
     registry.Add<GUIBase>("GUIBase");

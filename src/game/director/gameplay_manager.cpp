@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
+#include "game/director/ads_manager.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
 #include "game/director/r_config_manager.h"
@@ -167,6 +168,12 @@ void GameplayManager::Initialise() {
     } else {
         engine::log::Warn("GameplayManager: no LoadingScreen in the scene");
     }
+    // Ads are allowed once the game has started, unless the tutorial runs.
+    if (!GlobalClass::isTutorialActive) {
+        if (AdsManager* ads = AdsManager::instance()) {
+            ads->GameInitComplete();
+        }
+    }
     isInitCompleted = true;
 }
 
@@ -299,6 +306,23 @@ void GameplayManager::OnUnlockEffectComplete(int factoryId) {
     // The glide to the new site took the camera from the player; the site is open, so hand it back.
     if (CameraMove* camera = CameraMove::instance()) {
         camera->isEnabled = true;
+    }
+}
+
+PlayerData* GameplayManager::GetPlayerData() const {
+    LocalDataManager* save = LocalDataManager::instance();
+    return save != nullptr ? &save->GetPlayerData() : nullptr;
+}
+
+void GameplayManager::SaveUpgrades() {
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        save->SaveUpgrades();
+    }
+}
+
+void GameplayManager::TutorialBoostProduction() {
+    if (!factories.empty() && factories.front() != nullptr) {
+        factories.front()->BoostProduction(0);
     }
 }
 

@@ -252,4 +252,39 @@ void LoadingArea::OnThiefExit(LoadingThief* _thief) {
     --thiefCount;
 }
 
+void LoadingArea::OnHireSecurity() {
+    isHireSecurity = true;
+    // Every thief goes; each one's KillThief takes it off the list.
+    while (!thiefList.empty()) {
+        LoadingThief* thief = thiefList.back();
+        thief->KillThief();
+        if (!thiefList.empty() && thiefList.back() == thief) {
+            OnThiefExit(thief);  // a thief already out of play: only the list still held it
+        }
+    }
+    if (securityGO != nullptr) {
+        return;
+    }
+    const GameplayManager* manager = GameplayManager::instance();
+    GameObjectPool* pool = manager != nullptr ? manager->securityPool : nullptr;
+    if (pool == nullptr) {
+        engine::log::Error("loading bay {}: no security pool; the guard is hired but not seen",
+                           node().PathName());
+        return;
+    }
+    securityGO = pool->GetInstance(node().position());
+}
+
+void LoadingArea::OnEndHireSecurity() {
+    isHireSecurity = false;
+    if (securityGO == nullptr) {
+        return;
+    }
+    const GameplayManager* manager = GameplayManager::instance();
+    if (manager != nullptr && manager->securityPool != nullptr) {
+        manager->securityPool->ReleaseInstance(securityGO);
+    }
+    securityGO = nullptr;
+}
+
 }  // namespace game

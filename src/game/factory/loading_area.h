@@ -103,6 +103,11 @@ class LoadingArea : public engine::Component {
     const engine::Seconds& GetTimerForPacakge() const;
     // A thief leaves play.
     void OnThiefExit(LoadingThief* _thief);
+    // A guard takes up duty at the bay (from the game manager's security pool): every thief in
+    // play is removed at once and no new one comes while the guard stays. The end of the duty
+    // sends the guard back to the pool. A guard already on duty stays.
+    void OnHireSecurity();
+    void OnEndHireSecurity();
 
     void Awake() override;
     void Reflect(engine::FieldVisitor& v) override;

@@ -377,6 +377,49 @@ TEST_F(Thieves, AThiefOffScreenStealsSilently) {
     }
 }
 
+// A hired guard removes every thief at once, keeps new ones away for HireSecurity_Duration seconds
+// though the bay is full, and goes back to its pool when the duty ends; then thieves come again.
+TEST_F(Thieves, AGuardRemovesEveryThiefAndKeepsThemAwayForItsDuty) {
+    manager->gameData.HireSecurity_Duration = 90;
+    ShowFactory();
+    Fill(120);
+    bay->InitLoading();
+    for (int i = 0; i < 3; ++i) {
+        bay->SpawnThief(true);
+    }
+    runner.RunFor(0.5);
+    ASSERT_EQ(bay->thiefCount, 3);
+    std::vector<LoadingThief*> thieves = bay->thiefList;
+
+    factory->HireSecurity();
+    EXPECT_TRUE(bay->isHireSecurity);
+    EXPECT_EQ(bay->thiefCount, 0);
+    EXPECT_TRUE(bay->thiefList.empty());
+    for (const LoadingThief* t : thieves) {
+        EXPECT_FALSE(t->isActive);
+    }
+    EXPECT_EQ(Out(manager->thiefPool), 0u);
+    EXPECT_EQ(Out(manager->thiefParticlePool), 3u) << "a puff for each";
+    ASSERT_NE(bay->securityGO, nullptr);
+    EXPECT_TRUE(bay->securityGO->activeInHierarchy());
+    EXPECT_LT(glm::length(bay->securityGO->position() - bay->node().position()), 1e-3f);
+    EXPECT_EQ(Out(manager->securityPool), 1u);
+
+    // On duty: the watch's 20 s checks send no one and nothing is stolen.
+    runner.RunFor(89.0);
+    EXPECT_EQ(Out(manager->thiefPool), 0u);
+    EXPECT_EQ(factory->counters.packagesStolen, 0);
+    EXPECT_EQ(bay->currStorageIndex, 120);
+    EXPECT_TRUE(bay->isHireSecurity);
+
+    runner.RunFor(1.5);  // the duty ends at 90 s
+    EXPECT_FALSE(bay->isHireSecurity);
+    EXPECT_FALSE(factory->isHireSecurityActive);
+    EXPECT_EQ(bay->securityGO, nullptr);
+    EXPECT_EQ(Out(manager->securityPool), 0u);
+    ASSERT_TRUE(RunUntil([&] { return factory->counters.packagesStolen > 0; }, 30.0)) << "thieves come again";
+}
+
 TEST_F(Thieves, TheThiefPrefabsLoadWithTheirParts) {
     Node* root = world.Instantiate("prefabs/thief.json");
     ASSERT_NE(root, nullptr) << log.text();
