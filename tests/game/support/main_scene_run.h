@@ -6,13 +6,18 @@
 // services and touch fields) starts clean and is cleaned again afterwards.
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/assets/asset_store.h"
 #include "engine/backend/headless/headless_runner.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_facilities.h"
+#include "engine/support/log_capture.h"
 #include "game/director/game_components.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/local_data_manager.h"
@@ -58,5 +63,19 @@ class MainSceneRun : public AssetWorld {
 
     services::MemoryPreferenceStore store;
 };
+
+// Every mesh and material the scene and its prefabs name (also the ones chosen while playing, like
+// the trucks' paint) exists, and the pools were big enough for the run so far.
+inline void ExpectNoMissingAssets(engine::World& world, const testsupport::LogCapture& log) {
+    // Materials are looked up when first drawn; a headless run draws nothing, so look them up here.
+    for (const engine::MeshRenderer* renderer : world.FindComponents<engine::MeshRenderer>()) {
+        renderer->sharedMaterial();
+    }
+    const std::string text = log.text();
+    for (const char* fault : {"no mesh named", "no material named", "ran out of instances"}) {
+        const std::size_t at = text.find(fault);
+        EXPECT_EQ(at, std::string::npos) << text.substr(text.rfind('\n', at) + 1, 200);
+    }
+}
 
 }  // namespace gametest
