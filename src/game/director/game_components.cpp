@@ -6,8 +6,10 @@
 #include "game/director/ad_mediation_controller.h"
 #include "game/director/ads_manager.h"
 #include "game/director/gameplay_manager.h"
+#include "game/director/leader_board_manager.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
+#include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
 #include "game/distribution/traffic_cars.h"
 #include "game/distribution/traffic_lines.h"
@@ -15,6 +17,9 @@
 #include "game/distribution/traffic_pool.h"
 #include "game/distribution/truck.h"
 #include "game/distribution/truck_check_trigger.h"
+#include "game/distribution/truck_exit_ui.h"
+#include "game/distribution/truck_exit_ui_pool.h"
+#include "game/distribution/truck_fill_ui.h"
 #include "game/distribution/truck_pool.h"
 #include "game/distribution/truck_render.h"
 #include "game/distribution/truck_route.h"
@@ -32,6 +37,8 @@
 #include "game/factory/loading_area.h"
 #include "game/factory/loading_thief.h"
 #include "game/factory/loading_worker.h"
+#include "game/factory/manager_human.h"
+#include "game/factory/next_factory_ui.h"
 #include "game/factory/package.h"
 #include "game/factory/process_fill_ui.h"
 #include "game/factory/process_line.h"
@@ -56,7 +63,10 @@
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
 #include "game/world/number_handler_component.h"
+#include "game/world/object_random_shake.h"
 #include "game/world/pooled_particle_system.h"
+#include "game/world/rv_button_anim.h"
+#include "game/world/simple_blinker.h"
 #include "game/world/touch_particle_effect.h"
 #include "game/world/touch_script.h"
 
@@ -67,6 +77,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     engine::RegisterEngineComponents(registry);
     registry.Add<RConfigManager>("RConfigManager");
     registry.Add<LocalDataManager>("LocalDataManager");
+    registry.Add<NotificationManager>("NotificationManager");
+    registry.Add<LeaderBoardManager>("LeaderBoardManager");
     registry.Add<PreloaderScreen>("PreloaderScreen");
     registry.Add<MainDirector>("MainDirector");
     registry.Add<GameplayManager>("GameplayManager");
@@ -87,6 +99,14 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<LoadingArea>("LoadingArea");
     registry.Add<LoadingWorker>("LoadingWorker");
     registry.Add<HumanWorker>("HumanWorker");
+    registry.Add<ManagerHuman>("ManagerHuman");
+    registry.Add<NextFactoryUI>("NextFactoryUI");
+    registry.Add<TruckFillUI>("TruckFillUI");
+    registry.Add<TruckExitUI>("TruckExitUI");
+    registry.Add<TruckExitUIPool>("TruckExitUIPool");
+    registry.Add<RVButtonAnim>("RVButtonAnim");
+    registry.Add<SimpleBlinker>("SimpleBlinker");
+    registry.Add<ObjectRandomShake>("ObjectRandomShake");
     registry.Add<engine::AudioSource>("AudioSource");
     registry.Add<AudioManager>("AudioManager");
     registry.Add<TouchScript>("TouchScript");

@@ -22,6 +22,7 @@ class GameObjectPool;
 class PlayerData;
 class HumanPool;
 class TrafficPool;
+class TruckExitUIPool;
 class TruckPool;
 
 class GameplayManager : public engine::Component, public engine::Singleton<GameplayManager> {
@@ -60,6 +61,9 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     engine::ParticleSystem* processLineParticle = nullptr;
     // The owner of the traffic-car pools (scene-set).
     TrafficPool* trafficPool = nullptr;
+    // The labels that rise from normal and VIP trucks as they pay (scene-set).
+    TruckExitUIPool* normalTruckExitUI = nullptr;
+    TruckExitUIPool* vipTruckExitUI = nullptr;
 
     // All six factories in factory order (the factory components among this object's children),
     // and the open ones in opening order.

@@ -179,7 +179,7 @@ TEST_F(Thieves, NoThiefComesWhileNoMoreThanTheMinimumIsStored) {
 
 // Over half an hour the bay is kept at one fill (topped up every second): the fuller it is, the
 // more thieves come and the more is stolen.
-TEST(ThiefWatch, ThefisComeMoreOftenTheFullerTheBayIsKept) {
+TEST(ThiefWatch, TheftsComeMoreOftenTheFullerTheBayIsKept) {
     std::vector<std::int64_t> stolen;
     for (int fill : {6, 20, 40, 90}) {
         ThiefSite site;
