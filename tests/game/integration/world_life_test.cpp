@@ -92,7 +92,7 @@ void StartWithAFullBay(MainSceneRun& run, int open) {
 TEST(WorldLifeTest, ThievesRaidAFullBayAndTheReportCountsTheirLootAsLost) {
     testsupport::LogCapture log;
     MainSceneRun run(5);
-    StartWithAFullBay(run, 1);
+    ASSERT_NO_FATAL_FAILURE(StartWithAFullBay(run, 1));
     run.runner.RunFor(1800.0);
     game::GameplayManager* manager = run.manager();
     ASSERT_NE(manager, nullptr);
@@ -117,7 +117,7 @@ TEST(WorldLifeTest, ThievesRaidAFullBayAndTheReportCountsTheirLootAsLost) {
 TEST(WorldLifeTest, ThievesAndTrafficAllocateNothingInSteadyPlay) {
     testsupport::LogCapture log;
     MainSceneRun run(9);
-    StartWithAFullBay(run, 2);
+    ASSERT_NO_FATAL_FAILURE(StartWithAFullBay(run, 2));
     run.runner.RunFor(400.0);
     if (game::AdsManager* ads = run.world.FindComponent<game::AdsManager>(true)) {
         ads->CancelInvoke();
