@@ -98,6 +98,26 @@ void AdsManager::Awake() {
     }
 }
 
+void AdsManager::Start() {
+    if (!m_clockRunning) {
+        m_clockRunning = true;
+        StartRoutine(InterstitialClock());
+    }
+}
+
+void AdsManager::ScheduleInterstitial(double delay) {
+    m_nextInterstitialAt = delay < 0 ? -1.0 : world().time().time() + delay;
+}
+
+engine::Routine AdsManager::InterstitialClock() {
+    for (;;) {
+        co_await engine::Until{
+            [this] { return m_nextInterstitialAt >= 0 && world().time().time() >= m_nextInterstitialAt; }};
+        m_nextInterstitialAt = -1.0;
+        ShowInterstitial();
+    }
+}
+
 void AdsManager::OnDestroy() {
     UnregisterRequests(this);
     UnregisterInstance(this);
@@ -125,8 +145,7 @@ void AdsManager::InitAds() {
     engine::log::Info("Initializing ads");
     const GameplayManager* manager = GameplayManager::instance();
     if (manager != nullptr && manager->gameSettings.allow_bannerinter == 1) {
-        Invoke("ShowInterstitial", static_cast<float>(manager->gameSettings.first_inter),
-               [this] { ShowInterstitial(); });
+        ScheduleInterstitial(static_cast<double>(manager->gameSettings.first_inter));
     }
 }
 
@@ -157,12 +176,12 @@ void AdsManager::ShowInterstitial() {
 
 void AdsManager::HandleInterstitialClose(bool isReload) {
     engine::log::Debug("INTERSTIAL CLOSED & RELOADING");
-    CancelInvoke("ShowInterstitial");
+    // The pending attempt, if any, gives way to the new one.
     EnsureMediation();
     if (isReload && mediationControl != nullptr) {
         mediationControl->LoadInterstitial();
     }
-    Invoke("ShowInterstitial", static_cast<float>(InterstitialGap()), [this] { ShowInterstitial(); });
+    ScheduleInterstitial(static_cast<double>(InterstitialGap()));
 }
 
 bool AdsManager::IsRVAdsReady() const {
@@ -187,6 +206,13 @@ void AdsManager::OnDemandScreenUpgrade(const std::string& _demandScreenID) {
 }
 
 void AdsManager::StartRewardVideo(int sourceIndex, const std::string& purpose, FactoryBase* factory) {
+    const services::AdMediation* sdk = GameServices::Get().ads;
+    if (callSourceindex != kNoSource && sdk != nullptr && sdk->ShownCard() != nullptr) {
+        // A video is on screen: its reward stays its own.
+        engine::log::Warn("A rewarded video for \"{}\" is on screen; \"{}\" is not started", callSource,
+                          purpose);
+        return;
+    }
     callSourceindex = sourceIndex;
     callSource = purpose;
     currFactory = factory;

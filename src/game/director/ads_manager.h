@@ -55,6 +55,7 @@ class AdsManager : public engine::Component, public engine::Singleton<AdsManager
     // Registers itself, subscribes to the SDK's initialised event, gives the SDK its key and asks
     // it to initialise.
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
     // The end of the game's start-up (when the tutorial is not running): the schedule starts.
@@ -79,12 +80,23 @@ class AdsManager : public engine::Component, public engine::Singleton<AdsManager
     // Seconds until the next interstitial attempt after a close, from the factory on screen.
     int InterstitialGap() const;
 
+    // Game time of the next interstitial attempt; negative while none is due.
+    double NextInterstitialAt() const { return m_nextInterstitialAt; }
+
   private:
+    // The schedule's one pending call of ShowInterstitial: set, or cancelled (negative).
+    void ScheduleInterstitial(double delay);
+    // Runs ShowInterstitial when its moment comes. One routine for the whole game, so that the
+    // schedule keeps nothing new on the heap however long it runs.
+    engine::Routine InterstitialClock();
     void StartRewardVideo(int sourceIndex, const std::string& purpose, FactoryBase* factory);
     // The reward of the purpose in flight (the extra analytics event included).
     void GrantReward();
     void ClearVideo();
     void EnsureMediation();
+
+    double m_nextInterstitialAt = -1.0;
+    bool m_clockRunning = false;
 };
 
 }  // namespace game

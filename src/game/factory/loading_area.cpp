@@ -12,6 +12,7 @@
 #include "game/factory/security_offer.h"
 #include "game/factory/thief_route.h"
 #include "game/rules/game_data.h"
+#include "game/rules/output_estimate.h"
 #include "game/world/audio_manager.h"
 #include "game/world/game_object_pool.h"
 #include "game/world/global_class.h"
@@ -79,11 +80,7 @@ void LoadingArea::InitLoading() {
     const GameplayManager* manager = GameplayManager::instance();
     const GameData defaults;
     const GameData& data = manager != nullptr ? manager->gameData : defaults;
-    float speed = static_cast<float>(data.WorkerSpeed_StartVal);
-    const int level = thisBase != nullptr ? thisBase->currWorkerSpeedUpgrade : 1;
-    for (int l = 2; l <= level; ++l) {
-        speed = speed + speed * data.WorkerSpeed_FeatureImpact;
-    }
+    const float speed = rules::WorkerSpeed(data, thisBase != nullptr ? thisBase->currWorkerSpeedUpgrade : 1);
     workerSpeed = speed;
     prevWorkerSpeed = speed;
     if (!m_thiefWatch.IsRunning()) {
@@ -95,7 +92,8 @@ void LoadingArea::SetNextWorkerSpeed() {
     const GameplayManager* manager = GameplayManager::instance();
     const GameData defaults;
     const GameData& data = manager != nullptr ? manager->gameData : defaults;
-    const float speed = prevWorkerSpeed + prevWorkerSpeed * data.WorkerSpeed_FeatureImpact;
+    // One level up from the previous speed.
+    const float speed = rules::FeatureGrown(prevWorkerSpeed, data.WorkerSpeed_FeatureImpact, 2);
     workerSpeed = speed;
     prevWorkerSpeed = speed;
 }

@@ -16,12 +16,6 @@
 #include "game/factory/process_line.h"
 #include "game/support/main_scene_run.h"
 
-namespace game {
-inline void PrintTo(const BigInteger& value, std::ostream* os) {
-    *os << value.ToString();
-}
-}  // namespace game
-
 namespace {
 
 using game::BigInteger;

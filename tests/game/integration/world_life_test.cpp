@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "engine/support/log_capture.h"
 #include "game/director/ads_manager.h"
 #include "game/director/factory_report.h"
@@ -18,7 +19,6 @@
 #include "game/factory/loading_thief.h"
 #include "game/support/main_scene_run.h"
 #include "game/world/touch_script.h"
-#include "support/allocation_counter.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST(WorldLifeTest, ThievesAndTrafficAllocateNothingInSteadyPlay) {
     run.runner.RunFor(200.0);  // every pool, list and routine frame has what it needs
     const std::int64_t stolen = candy->counters.packagesStolen;
     const int tapsBefore = taps;
-    const testsupport::AllocationCounter allocations;
+    const devsupport::AllocationCounter allocations;
     run.runner.RunFor(300.0);
     const long count = allocations.count();
     run.runner.SetAfterFrame(nullptr);

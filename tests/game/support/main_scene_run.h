@@ -18,6 +18,8 @@
 #include "engine/scene/world.h"
 #include "engine/scene/world_facilities.h"
 #include "engine/support/log_capture.h"
+#include "game/director/ad_mediation_controller.h"
+#include "game/director/ads_manager.h"
 #include "game/director/game_components.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/local_data_manager.h"
@@ -25,6 +27,7 @@
 #include "game/director/r_config_manager.h"
 #include "game/distribution/traffic_manager.h"
 #include "game/support/asset_world.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
@@ -59,6 +62,9 @@ class MainSceneRun : public AssetWorld {
         game::TrafficManager::ClearInstance();
         game::TouchScript::ClearInstance();
         game::TouchScript::ResetPublished();
+        game::AdsManager::ClearInstance();
+        game::AdMediationController::ClearInstance();
+        game::AnalyticManager::ClearInstance();
     }
 
     services::MemoryPreferenceStore store;
