@@ -14,6 +14,7 @@
 #include "game/director/gameplay_manager.h"
 #include "game/distribution/truck_route.h"
 #include "game/factory/factory_base.h"
+#include "game/factory/security_offer.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/rules/number_handler.h"
 #include "game/screens/ad_card_view.h"
@@ -245,7 +246,9 @@ TEST_F(Hud, TheVipOfferComesEveryIntervalAndTheOthersEndOnASwitch) {
     run.runner.RunFor(1.5);
     EXPECT_TRUE(Shown(hud->vipTruckGO));
 
-    hud->ShowSecurityGO();
+    // A thief at the factory on screen: the bay calls the registered guard offer, the HUD.
+    ASSERT_EQ(game::SecurityOffer::current(), hud);
+    game::SecurityOffer::current()->ShowSecurityGO();
     hud->ShowExpeditLoadingGO();
     hud->ShowExpeditProductionGO();
     EXPECT_TRUE(Shown(hud->securityGO) && Shown(hud->expeditLoadingGO) && Shown(hud->expeditProductionGO));
