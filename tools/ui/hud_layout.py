@@ -20,6 +20,9 @@ WHITE = [1, 1, 1, 1]
 GOLD = [1, 0.84, 0.3, 1]
 GREEN = [0.26, 0.72, 0.3, 1]
 GREY = [0.62, 0.65, 0.7, 1]
+# A disabled buy button: drawn at half alpha over the card (the game's disable tint), it comes out
+# a mid grey on which the white price still reads.
+DISABLED = [0.1, 0.12, 0.15, 1]
 PURPLE = [0.56, 0.27, 0.68, 1]
 CARD = [0.97, 0.97, 0.99, 1]
 ROW = [0.9, 0.92, 0.96, 1]
@@ -98,6 +101,10 @@ def badge(name, pos=(-10, -10)):
                        {"type": "UiPulse", "amplitude": 0.18, "period": 0.9}], active=False)
 
 
+# Popup cards scale in from 0.8 over 0.2 s (an ease-out with a little overshoot) when shown.
+POP_IN = {"type": "UiPulse", "amplitude": 0, "popFrom": 0.8, "popSeconds": 0.2}
+
+
 def backdrop():
     return node("Backdrop", [full(), image(BACKDROP, raycast=True)])
 
@@ -170,7 +177,7 @@ def offer_button(name, sprite, colour, on_click, y, side=0):
 def offer_popup(name, sprite, colour, title, description_text, offer_id):
     return node(name, [full()], [
         backdrop(),
-        node("Card", [rect(size=(860, 760)), image(CARD, "shapes/cardsmall", raycast=True)], [
+        node("Card", [rect(size=(860, 760)), image(CARD, "shapes/cardsmall", raycast=True), POP_IN], [
             node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 130)),
                               image(colour, "shapes/row")], [
                 label("Title", title, 54, full())]),
@@ -205,7 +212,7 @@ def factory_list():
         ], on_click=f"OnFactorySelect{i}"))
     return node("FactoryPopup", [full()], [
         backdrop(),
-        node("Card", [rect(size=(940, 1420)), image(CARD, "shapes/card", raycast=True)], [
+        node("Card", [rect(size=(940, 1420)), image(CARD, "shapes/card", raycast=True), POP_IN], [
             node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 140)),
                               image([0.2, 0.28, 0.45, 1], "shapes/row")], [
                 label("Title", "FACTORIES", 58, full())]),
@@ -231,7 +238,7 @@ def debug_view():
 
     return node("DebugView", [full()], [
         backdrop(),
-        node("Card", [rect(size=(940, 1100)), image(CARD, "shapes/card", raycast=True)], [
+        node("Card", [rect(size=(940, 1100)), image(CARD, "shapes/card", raycast=True), POP_IN], [
             label("Title", "DEBUG", 54, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(600, 80)), INK,
                   shadow=False),
             field("CreditInput", "credit", -150, "IntegerNumber"),
@@ -329,7 +336,7 @@ def upgrade_row(name, y, sprite, title, level_name, buy_name, watch_name, bar):
         label("Price", "", 44, rect((0, 0), (1, 1), pos=(36, 0), size=(-90, 0)), shadow=False),
         button(watch_name, rect((0, 0.5), pivot=(1, 0.5), pos=(-16, 0), size=(118, 118)), "shapes/round",
                PURPLE, [icon("Play", "ui/video", rect(size=(90, 90)))], active=False, pulse=True),
-    ], normal=GREEN, disabled=GREY))
+    ], normal=GREEN, disabled=DISABLED))
     return node(name, [rect((0.5, 1), pivot=(0.5, 1), pos=(0, y), size=(940, 190)),
                        image(ROW, "shapes/row")], kids)
 
@@ -338,8 +345,8 @@ def popup(root_name, comp, title, header, rows, card_height):
     return {"root": node(root_name, [{"type": "Canvas", "sortOrder": 20}, comp], [
         node("Content", [full()], [
             backdrop(),
-            node("Card", [rect(pos=(0, -20), size=(1000, card_height)), image(CARD, "shapes/card",
-                                                                               raycast=True)], [
+            node("Card", [rect(pos=(0, -20), size=(1000, card_height)),
+                          image(CARD, "shapes/card", raycast=True), POP_IN], [
                 node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 140)),
                                   image(FACTORY_COLOURS[0] + [1], "shapes/row")], [
                     label("Title", title, 62, full(), shadow=False)]),

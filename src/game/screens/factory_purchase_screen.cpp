@@ -35,7 +35,7 @@ void FactoryPurchaseScreen::InitFactoryPurchaseScreen(FactoryBase* _base) {
     if (index >= 1 && index < static_cast<int>(kBuildTitles.size()) && factoryText != nullptr) {
         factoryText->SetText(kBuildTitles[static_cast<std::size_t>(index)]);
     }
-    UpgradeScreenText::TintTitleBar(factoryImage, factoryColours, index);
+    UpgradeScreenText::TintTitleBar(factoryImage, factoryText, factoryColours, index);
     const GameplayManager* manager = GameplayManager::instance();
     if (_base->thisUpgrades != nullptr) {
         const BigInteger& price = _base->thisUpgrades->m_factoryCost;
