@@ -16,8 +16,8 @@ import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
-from hud_layout import (BACKDROP, CARD, FACTORY_COLOURS, GOLD, GREEN, GREY, INK, PURPLE, ROW,  # noqa: E402
-                        WHITE, button, icon, image, label, node, rect, full, text)
+from hud_layout import (BACKDROP, CARD, FACTORY_COLOURS, GOLD, GREEN, GREY, INK, POP_IN, PURPLE,  # noqa: E402
+                        ROW, WHITE, button, icon, image, label, node, rect, full, text)
 
 BLUE_BAR = [0.2, 0.28, 0.45, 1]
 DIM_INK = [0.3, 0.34, 0.42, 1]
@@ -32,7 +32,7 @@ def card(title, title_colour, height, kids, close=True, title_size=58):
     if close:
         children.append(button("Back", rect((1, 1), pivot=(1, 1), pos=(-16, -16), size=(110, 110)), "ui/close",
                                WHITE))
-    return node("Card", [rect(pos=(0, 0), size=(940, height)), image(CARD, "shapes/card", raycast=True)],
+    return node("Card", [rect(pos=(0, 0), size=(940, height)), image(CARD, "shapes/card", raycast=True), POP_IN],
                 children)
 
 
