@@ -143,7 +143,7 @@ def welcome_back_screen():
     ]
     comp = {"type": "WelcomeBackScreen", "isLogEnabled": True, "watchVideo": P + "watchVideo",
             "offlineAmount": P + "Amount/Value"}
-    return screen("WelcomeBackScreen", comp, [card("WELCOME BACK!", [0.3, 0.66, 0.36, 1], 940, kids, close=False)],
+    return screen("WelcomeBackScreen", comp, [card("WELCOME BACK!", [0.3, 0.66, 0.36, 1], 1040, kids, close=False)],
                   sort=25)
 
 

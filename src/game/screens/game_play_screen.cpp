@@ -101,6 +101,13 @@ void GamePlayScreen::InitScreen() {
     SetActive(vipTruckGO, false);
     OnFactorySwitch();
     ScheduleVipTruckInterval();
+    // The manager button comes up as the game starts and again every 100 s, so a factory without
+    // its manager can always be given one.
+    if (!m_managerLoopStarted) {
+        m_managerLoopStarted = true;
+        ShowManagerButton();
+        StartRoutine(ManagerShowLoop());
+    }
 }
 
 void GamePlayScreen::ExitScreen() {
@@ -436,6 +443,11 @@ engine::Routine GamePlayScreen::ManagerShowLoop() {
 }
 
 void GamePlayScreen::ShowManagerButton() {
+    const GameplayManager* manager = GameplayManager::instance();
+    if (manager != nullptr && manager->currFactory != nullptr &&
+        manager->currFactory->currManagerVideoCount >= HireManagerScreen::kVideosPerManager) {
+        return;  // this factory has its manager
+    }
     if (managerTimer != nullptr) {
         managerTimer->SetFillAmount(1.f);
     }
