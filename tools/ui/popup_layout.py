@@ -115,7 +115,9 @@ def boost_screen():
         watch_button("yesVideo", 50),
     ]
     comp = {"type": "BoostScreen", "isLogEnabled": True, "timeRemainText": P + "Timer/Time",
-            "yesVideo": P + "yesVideo", "gamePlayTimeRemainText": "TextBase/Time", "textBase": "TextBase"}
+            "yesVideo": P + "yesVideo", "gamePlayTimeRemainText": "Outside/TextBase/Time",
+            "textBase": "Outside/TextBase", "outsideGo": "Outside"}
+    # The HUD's boost button and the countdown under it (hidden while the boost popup is open).
     outside = [
         button("BoostButton", rect((1, 0.5), pivot=(1, 0.5), pos=(-34, -90), size=(150, 150)), "shapes/round",
                [0.95, 0.6, 0.12, 1], [icon("Icon", "ui/boost", rect(size=(104, 104))),
@@ -125,7 +127,8 @@ def boost_screen():
                           image([0.09, 0.13, 0.22, 0.85], "shapes/pill")], [
             label("Time", "", 34, full(), GOLD, shadow=False)], active=False),
     ]
-    return screen("BoostScreen", comp, [card("2X BOOST", [0.95, 0.6, 0.12, 1], 900, kids)], outside, sort=15)
+    return screen("BoostScreen", comp, [card("2X BOOST", [0.95, 0.6, 0.12, 1], 900, kids)],
+                  [node("Outside", [full()], outside)], sort=15)
 
 
 def welcome_back_screen():

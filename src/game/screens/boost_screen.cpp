@@ -38,6 +38,9 @@ void BoostScreen::FormatCountdown(int seconds, std::string& out) {
 
 void BoostScreen::InitBoostScreen() {
     SetPopupPresent(true);
+    if (outsideGo != nullptr) {
+        outsideGo->SetActive(false);
+    }
     RefreshScreen();
     InitScreen();
 }
@@ -187,12 +190,19 @@ void BoostScreen::ExitScreen() {
     StartDelayedExit();
 }
 
+void BoostScreen::OnAfterDelayedExit() {
+    if (outsideGo != nullptr) {
+        outsideGo->SetActive(true);
+    }
+}
+
 void BoostScreen::Reflect(engine::FieldVisitor& v) {
     ScreenBase::Reflect(v);
     v.Ref("gamePlayTimeRemainText", gamePlayTimeRemainText);
     v.Ref("timeRemainText", timeRemainText);
     v.Ref("yesVideo", yesVideo);
     v.Ref("textBase", textBase);
+    v.Ref("outsideGo", outsideGo);
 }
 
 }  // namespace game

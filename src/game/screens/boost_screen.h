@@ -11,7 +11,7 @@
 // and start-up resumes the boost with the real time since then taken off (RestoreBoost).
 //
 // Scene fields, besides the screen's: "gamePlayTimeRemainText", "timeRemainText", "yesVideo",
-// "textBase" (the outside countdown's container, kept outside the content root). The bar is the
+// "textBase" (the outside countdown's container, kept outside the content root), "outsideGo". The bar is the
 // image on the first child of the "FillBg" object beside "yesVideo". The HUD's boost button sends
 // "OnBoostClick".
 #include <array>
@@ -45,6 +45,8 @@ class BoostScreen : public ScreenBase, public BoostAdTarget, public engine::Sing
     engine::UiButton* yesVideo = nullptr;
     engine::Node* textBase = nullptr;
     engine::UiImage* fillVideo = nullptr;
+    // The HUD's boost button and the outside countdown; out of sight while the popup is open.
+    engine::Node* outsideGo = nullptr;
     std::string currTimeText;
     std::chrono::seconds currSpan{0};
     std::chrono::seconds currRemainingTime{0};
@@ -72,6 +74,9 @@ class BoostScreen : public ScreenBase, public BoostAdTarget, public engine::Sing
     void ButtonClick(engine::UiButton* _button) override;
     void UpdateInput() override;
     void ExitScreen() override;
+
+  protected:
+    void OnAfterDelayedExit() override;
 
   private:
     engine::RoutineHandle m_countdown;

@@ -284,6 +284,7 @@ TEST(GrowScreens, TheBoostDoublesPackagesAndResumesAfterARestartLessTheTimeAway)
         ASSERT_TRUE(g.Press("BoostButton"));
         g.Frames();
         ASSERT_TRUE(boost->isContentShowing());
+        EXPECT_FALSE(Shown(boost->outsideGo)) << "the HUD's boost button is not drawn over its popup";
         EXPECT_FLOAT_EQ(boost->fillVideo->fillAmount, 0.f);
         ASSERT_TRUE(g.Press("yesVideo"));
         g.Frames();
