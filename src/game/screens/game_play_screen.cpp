@@ -444,8 +444,9 @@ engine::Routine GamePlayScreen::ManagerShowLoop() {
 
 void GamePlayScreen::ShowManagerButton() {
     const GameplayManager* manager = GameplayManager::instance();
-    if (manager != nullptr && manager->currFactory != nullptr &&
-        manager->currFactory->currManagerVideoCount >= HireManagerScreen::kVideosPerManager) {
+    const FactoryBase* factory = manager != nullptr ? manager->currFactory : nullptr;
+    if (factory != nullptr && (factory->managerMultiplier > 1 ||
+                               factory->currManagerVideoCount >= HireManagerScreen::kVideosPerManager)) {
         return;  // this factory has its manager
     }
     if (managerTimer != nullptr) {
