@@ -194,7 +194,7 @@ def rate_us_screen():
     P = "Content/Card/"
     stars = []
     for i in range(1, 6):
-        stars.append(button(f"Star{i}", rect((0.5, 1), pivot=(0.5, 1), pos=(-320 + (i - 1) * 160, -390),
+        stars.append(button(f"Star{i}", rect((0.5, 1), pivot=(0.5, 1), pos=(-320 + (i - 1) * 160, -360),
                                              size=(150, 150)), "ui/star_off", WHITE,
                             [node("Lit", [full(), image(WHITE, "ui/star")])], on_click=f"OnStarClick{i}"))
     kids = [
@@ -207,7 +207,7 @@ def rate_us_screen():
     ]
     comp = {"type": "RateUsScreen", "isLogEnabled": True, "maybeLaterGo": P + "MaybeLater",
             "starsImage": [P + f"Star{i}/Lit" for i in range(1, 6)]}
-    return screen("RateUsScreen", comp, [card("RATE US", [0.95, 0.6, 0.12, 1], 780, kids)], sort=30)
+    return screen("RateUsScreen", comp, [card("RATE US", [0.95, 0.6, 0.12, 1], 860, kids)], sort=30)
 
 
 def main():
