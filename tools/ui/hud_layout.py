@@ -203,16 +203,17 @@ def factory_list():
                            "shapes/row", colour + [1], [
             label("Name", fname, 50, rect((0, 0.5), pivot=(0, 0.5), pos=(150, 0), size=(360, 80)),
                   align="MiddleLeft"),
-            label("Cost", "", 44, rect((1, 0.5), pivot=(1, 0.5), pos=(-40, 0), size=(300, 80)), GOLD,
-                  align="MiddleRight", shadow=False),
+            # The price on a dark pill, so the gold reads on every factory's colour.
+            node("Cost", [rect((1, 0.5), pivot=(1, 0.5), pos=(-24, 0), size=(250, 96)),
+                          image([0.09, 0.13, 0.22, 0.9], "shapes/pill"), text("", 44, GOLD)]),
             node("Next", [rect((1, 1), pos=(-12, -12), size=(70, 70)),
                           image(WHITE, "ui/badge"), {"type": "UiPulse", "amplitude": 0.15}], active=False),
-            icon("Locked", "ui/lock", rect((1, 0.5), pivot=(1, 0.5), pos=(-350, 0), size=(84, 84))),
+            icon("Locked", "ui/lock", rect((1, 0.5), pivot=(1, 0.5), pos=(-300, 0), size=(84, 84))),
             icon("Picture", "ui/factory", rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(100, 100))),
         ], on_click=f"OnFactorySelect{i}"))
     return node("FactoryPopup", [full()], [
         backdrop(),
-        node("Card", [rect(size=(940, 1420)), image(CARD, "shapes/card", raycast=True), POP_IN], [
+        node("Card", [rect(size=(940, 1340)), image(CARD, "shapes/card", raycast=True), POP_IN], [
             node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 140)),
                               image([0.2, 0.28, 0.45, 1], "shapes/row")], [
                 label("Title", "FACTORIES", 58, full())]),
