@@ -321,7 +321,7 @@ def hud():
 
 def upgrade_row(name, y, sprite, title, level_name, buy_name, watch_name, bar):
     kids = [icon("Icon", sprite, rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(130, 130))),
-            label("Name", title, 36, rect((0, 1), pivot=(0, 1), pos=(170, -24), size=(320, 56)), INK,
+            label("Name", title, 33, rect((0, 1), pivot=(0, 1), pos=(170, -24), size=(300, 56)), INK,
                   align="MiddleLeft", shadow=False)]
     if level_name:
         kids.append(label(level_name, "", 32, rect((0, 0), pivot=(0, 0), pos=(170, 26), size=(320, 50)),
