@@ -12,6 +12,7 @@ change of spacing or colour is made once for every row. Usage: hud_layout.py [AS
 """
 import json
 import pathlib
+import re
 import sys
 
 INK = [0.11, 0.14, 0.2, 1]
@@ -203,16 +204,17 @@ def factory_list():
                            "shapes/row", colour + [1], [
             label("Name", fname, 50, rect((0, 0.5), pivot=(0, 0.5), pos=(150, 0), size=(360, 80)),
                   align="MiddleLeft"),
-            label("Cost", "", 44, rect((1, 0.5), pivot=(1, 0.5), pos=(-40, 0), size=(300, 80)), GOLD,
-                  align="MiddleRight", shadow=False),
+            # The price on a dark pill, so the gold reads on every factory's colour.
+            node("Cost", [rect((1, 0.5), pivot=(1, 0.5), pos=(-24, 0), size=(250, 96)),
+                          image([0.09, 0.13, 0.22, 0.9], "shapes/pill"), text("", 44, GOLD)]),
             node("Next", [rect((1, 1), pos=(-12, -12), size=(70, 70)),
                           image(WHITE, "ui/badge"), {"type": "UiPulse", "amplitude": 0.15}], active=False),
-            icon("Locked", "ui/lock", rect((1, 0.5), pivot=(1, 0.5), pos=(-350, 0), size=(84, 84))),
+            icon("Locked", "ui/lock", rect((1, 0.5), pivot=(1, 0.5), pos=(-300, 0), size=(84, 84))),
             icon("Picture", "ui/factory", rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(100, 100))),
         ], on_click=f"OnFactorySelect{i}"))
     return node("FactoryPopup", [full()], [
         backdrop(),
-        node("Card", [rect(size=(940, 1420)), image(CARD, "shapes/card", raycast=True), POP_IN], [
+        node("Card", [rect(size=(940, 1340)), image(CARD, "shapes/card", raycast=True), POP_IN], [
             node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 140)),
                               image([0.2, 0.28, 0.45, 1], "shapes/row")], [
                 label("Title", "FACTORIES", 58, full())]),
@@ -320,7 +322,7 @@ def hud():
 
 def upgrade_row(name, y, sprite, title, level_name, buy_name, watch_name, bar):
     kids = [icon("Icon", sprite, rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(130, 130))),
-            label("Name", title, 36, rect((0, 1), pivot=(0, 1), pos=(170, -24), size=(320, 56)), INK,
+            label("Name", title, 33, rect((0, 1), pivot=(0, 1), pos=(170, -24), size=(300, 56)), INK,
                   align="MiddleLeft", shadow=False)]
     if level_name:
         kids.append(label(level_name, "", 32, rect((0, 0), pivot=(0, 0), pos=(170, 26), size=(320, 50)),
@@ -444,12 +446,21 @@ def ad_card():
     ])}
 
 
+def dump(doc):
+    """JSON with two-space indents; lists of plain values and small components on one line."""
+    text = json.dumps(doc, indent=2)
+    # [\n  1,\n  2\n] -> [1, 2] for lists of numbers or strings.
+    text = re.sub(r"\[\s*((?:-?[\d.e]+|\"[^\"\n]*\")(?:,\s*(?:-?[\d.e]+|\"[^\"\n]*\"))*)\s*\]",
+                  lambda m: "[" + re.sub(r",\s*", ", ", m.group(1)) + "]", text)
+    return text
+
+
 def main():
     assets = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parents[2] / "assets")
     out = assets / "scenes" / "prefabs"
     for name, doc in [("hud", hud()), ("production_screen", production_screen()),
                       ("truck_screen", truck_screen()), ("ad_card", ad_card())]:
-        (out / f"{name}.json").write_text(json.dumps(doc, indent=1) + "\n")
+        (out / f"{name}.json").write_text(dump(doc) + "\n")
         print(f"wrote {out / name}.json")
 
 

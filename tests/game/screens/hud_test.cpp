@@ -255,7 +255,9 @@ TEST_F(Hud, TheVipOfferComesEveryIntervalAndTheOthersEndOnASwitch) {
     hud->HideExpeditLoadingProductionGO();
     EXPECT_FALSE(Shown(hud->expeditLoadingGO) || Shown(hud->expeditProductionGO));
     EXPECT_TRUE(Shown(hud->securityGO));
-    hud->OnFactorySwitch();
+    // The game manager's switch tells the HUD: the guard offer of the old factory ends.
+    manager->DebugUnlockFactory(1);
+    ASSERT_EQ(manager->currFactoryIndex, 1);
     EXPECT_FALSE(Shown(hud->securityGO));
     EXPECT_FALSE(hud->isSecurityGoActive);
     EXPECT_TRUE(Shown(hud->vipTruckGO)) << "a switch leaves the VIP offer";
