@@ -11,13 +11,12 @@ colours and reference units of the 1080x1920 portrait canvas; see hud_layout.py)
 
 Usage: popup_layout.py [ASSETS_DIR]
 """
-import json
 import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 from hud_layout import (BACKDROP, CARD, FACTORY_COLOURS, GOLD, GREEN, GREY, INK, POP_IN, PURPLE,  # noqa: E402
-                        ROW, WHITE, button, icon, image, label, node, rect, full, text)
+                        ROW, WHITE, button, dump, icon, image, label, node, rect, full, text)
 
 BLUE_BAR = [0.2, 0.28, 0.45, 1]
 DIM_INK = [0.3, 0.34, 0.42, 1]
@@ -217,7 +216,7 @@ def main():
                       ("factory_purchase_screen", factory_purchase_screen()),
                       ("boost_screen", boost_screen()), ("welcome_back_screen", welcome_back_screen()),
                       ("settings_screen", settings_screen()), ("rate_us_screen", rate_us_screen())]:
-        (out / f"{name}.json").write_text(json.dumps(doc, indent=1) + "\n")
+        (out / f"{name}.json").write_text(dump(doc) + "\n")
         print(f"wrote {out / name}.json")
 
 
