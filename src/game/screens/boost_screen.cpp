@@ -9,8 +9,10 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
 #include "game/director/gameplay_manager.h"
+#include "game/screens/game_play_screen.h"
 #include "game/screens/upgrade_screen_text.h"
 #include "game/world/ad_requests.h"
+#include "game/world/global_class.h"
 
 namespace game {
 
@@ -190,9 +192,16 @@ void BoostScreen::ExitScreen() {
     StartDelayedExit();
 }
 
-void BoostScreen::OnAfterDelayedExit() {
-    if (outsideGo != nullptr) {
-        outsideGo->SetActive(true);
+void BoostScreen::LateUpdate() {
+    if (outsideGo == nullptr) {
+        return;
+    }
+    const GamePlayScreen* hud = GamePlayScreen::instance();
+    const bool hudButtons =
+        hud == nullptr || hud->mainButtonBase == nullptr || hud->mainButtonBase->activeSelf();
+    const bool shown = hudButtons && !GlobalClass::isZoomCam && !isContentShowing();
+    if (outsideGo->activeSelf() != shown) {
+        outsideGo->SetActive(shown);
     }
 }
 

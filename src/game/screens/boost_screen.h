@@ -45,7 +45,8 @@ class BoostScreen : public ScreenBase, public BoostAdTarget, public engine::Sing
     engine::UiButton* yesVideo = nullptr;
     engine::Node* textBase = nullptr;
     engine::UiImage* fillVideo = nullptr;
-    // The HUD's boost button and the outside countdown; out of sight while the popup is open.
+    // The HUD's boost button and the outside countdown; shown with the HUD's main buttons (so
+    // not in the map view) and out of sight while the popup is open.
     engine::Node* outsideGo = nullptr;
     std::string currTimeText;
     std::chrono::seconds currSpan{0};
@@ -55,6 +56,8 @@ class BoostScreen : public ScreenBase, public BoostAdTarget, public engine::Sing
     void OnDestroy() override;
     void Reflect(engine::FieldVisitor& v) override;
     void OnMessage(std::string_view message) override;
+    // Keeps the outside button with the HUD's main buttons.
+    void LateUpdate() override;
 
     void InitBoostScreen();
     void RefreshScreen();
@@ -74,9 +77,6 @@ class BoostScreen : public ScreenBase, public BoostAdTarget, public engine::Sing
     void ButtonClick(engine::UiButton* _button) override;
     void UpdateInput() override;
     void ExitScreen() override;
-
-  protected:
-    void OnAfterDelayedExit() override;
 
   private:
     engine::RoutineHandle m_countdown;

@@ -299,6 +299,14 @@ TEST(GrowScreens, TheBoostDoublesPackagesAndResumesAfterARestartLessTheTimeAway)
         ASSERT_TRUE(g.Press("Back"));
         g.Frames();
         EXPECT_TRUE(Shown(boost->textBase)) << "the countdown shows outside the popup";
+        EXPECT_TRUE(Shown(boost->outsideGo));
+        // The map view takes the HUD's buttons away, the boost button with them.
+        game::GlobalClass::isZoomCam = true;
+        g.Frames(1);
+        EXPECT_FALSE(Shown(boost->outsideGo));
+        game::GlobalClass::isZoomCam = false;
+        g.Frames(1);
+        EXPECT_TRUE(Shown(boost->outsideGo));
         EXPECT_EQ(Text(boost->gamePlayTimeRemainText), Text(boost->timeRemainText));
 
         // Every package a truck pays counts double while the boost runs.
