@@ -135,7 +135,7 @@ void LocalDataManager::Load() {
     // 4. Credit: the start credit when none is stored, 0 when the stored text is not money.
     const std::string creditText = prefs.GetString(kPlayerCreditKey, data.StartPlayerCredit);
     BigInteger credit;
-    if (!BigInteger::TryParse(creditText, credit)) {
+    if (!BigInteger::TryParseOutside(creditText, credit)) {
         if (prefs.HasKey(kPlayerCreditKey)) {
             engine::log::Warn("Saved \"{}\" is not an amount of money; the credit starts at 0",
                               kPlayerCreditKey);
@@ -328,11 +328,17 @@ chr::system_clock::time_point LocalDataManager::ReadMoment(std::string_view key,
         return now;
     }
     const std::string text = prefs.GetString(key);
-    if (const auto moment = DateStamp::Parse(text)) {
-        return *moment;
+    const auto moment = DateStamp::Parse(text);
+    if (!moment) {
+        engine::log::Warn("Saved \"{}\" is not a time stamp; counted as now", key);
+        return now;
     }
-    engine::log::Warn("Saved \"{}\" is not a time stamp; counted as now", key);
-    return now;
+    // The game never wrote a moment before this: a date before it is a damaged or edited save.
+    if (*moment < chr::sys_days(chr::year(2000) / 1 / 1)) {
+        engine::log::Warn("Saved \"{}\" is {}, before the game existed; counted as now", key, text);
+        return now;
+    }
+    return *moment;
 }
 
 void LocalDataManager::OnResume() {

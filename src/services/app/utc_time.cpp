@@ -75,8 +75,17 @@ std::optional<chr::system_clock::time_point> ParseUtcIso8601(std::string_view te
     if (!date.ok() || h > 23 || mi > 59 || s > 59) {
         return std::nullopt;
     }
-    const auto at = chr::sys_days{date} + chr::hours{h} + chr::minutes{mi} + chr::seconds{s} + fraction;
-    return chr::time_point_cast<chr::system_clock::duration>(at);
+    // Worked out in whole seconds first, which hold any four-digit year; a moment the clock's own
+    // type cannot hold (about 1678 to 2262 for nanosecond ticks) has no value rather than overflow.
+    const chr::sys_seconds whole = chr::sys_days{date} + chr::hours{h} + chr::minutes{mi} + chr::seconds{s};
+    using TimePoint = chr::system_clock::time_point;
+    const auto earliest = chr::ceil<chr::seconds>(TimePoint::min()) + chr::seconds{1};
+    const auto latest = chr::floor<chr::seconds>(TimePoint::max()) - chr::seconds{1};
+    if (whole < earliest || whole > latest) {
+        return std::nullopt;
+    }
+    return chr::time_point_cast<TimePoint::duration>(whole) +
+           chr::duration_cast<TimePoint::duration>(fraction);
 }
 
 }  // namespace services

@@ -12,7 +12,8 @@ namespace services {
 std::string FormatUtcIso8601(std::chrono::system_clock::time_point time);
 
 // Reads the form above; the fraction is optional (up to 9 digits) and the zone must be "Z".
-// Anything else, or a calendar date that does not exist, gives no value.
+// Anything else, a calendar date that does not exist, or a moment outside what a
+// system_clock::time_point can hold, gives no value.
 std::optional<std::chrono::system_clock::time_point> ParseUtcIso8601(std::string_view text);
 
 }  // namespace services

@@ -386,6 +386,12 @@ TEST_F(LocalDataManagerTest, TimeAwayInWholeMinutes) {
         {"clock went back", DateStamp::Format(kNow + 10min), -10},
         {"never paused", std::nullopt, 0},
         {"not a time stamp", std::string("14/03/2030 07:00:00"), 0},
+        // Dates the game cannot have written, or the clock's type cannot hold: no time away.
+        {"year 1600", std::string("1600-01-01T00:00:00Z"), 0},
+        {"year 1999", std::string("1999-12-31T23:59:59Z"), 0},
+        {"year 2300", std::string("2300-06-01T00:00:00Z"), 0},
+        {"year 9999", std::string("9999-12-31T23:59:59Z"), 0},
+        {"year 2200, after now", std::string("2200-01-01T00:00:00Z"), -89'306'820},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
