@@ -3,11 +3,13 @@
 #include <cctype>
 #include <charconv>
 #include <cstddef>
+#include <map>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/main_director.h"
+#include "game/director/r_config_manager.h"
 #include "game/rules/date_stamp.h"
 #include "game/rules/game_data.h"
 #include "game/world/game_services.h"
@@ -172,7 +174,30 @@ void LocalDataManager::Load() {
     record.trucksCount = ReadLevels(kTruckCountKey, data.TruckCount_StartVal);
     record.truckLoadSpeed = ReadLevels(kTruckLoadSpeedKey, 1);
     record.truckCapacity = ReadLevels(kTruckCapacityKey, data.TruckCap_StartVal + 1);
+    ClampToTuning(record);
     m_DataObject = record;
+}
+
+void LocalDataManager::ClampToTuning(PlayerData& record) const {
+    // Levels past what the tuning sells (or below 0) come from a damaged or edited save or stage:
+    // no loop or pool of the start-up may run once per such level.
+    const RConfigManager* loader = RConfigManager::instance();
+    const PlayerData caps = loader != nullptr
+                                ? PlayerData::LevelCaps(GetGameData(), loader->factorySmartData,
+                                                        loader->factoryUpgradeData, GlobalClass::isSmartData)
+                                : PlayerData::LevelCaps(GetGameData(), {}, {}, false);
+    std::map<std::string, std::string, std::less<>> changes;
+    record.Clamp(caps, [&changes](const char* array, std::size_t factory, int stored, int clamped) {
+        std::string& note = changes[array];
+        if (!note.empty()) {
+            note += ", ";
+        }
+        note += "factory " + std::to_string(factory) + ": " + std::to_string(stored) + " -> " +
+                std::to_string(clamped);
+    });
+    for (const auto& [key, note] : changes) {
+        engine::log::Warn("Saved \"{}\" holds levels the tuning cannot reach; clamped ({})", key, note);
+    }
 }
 
 PlayerData::Levels LocalDataManager::ReadLevels(std::string_view key, int defaultValue) {

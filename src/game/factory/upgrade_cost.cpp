@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -73,7 +74,12 @@ const GameData& UpgradeCost::GetGameData() {
 }
 
 BigInteger UpgradeCost::GrowthStep(const BigInteger& x, float rate) {
-    return x + BigInteger::FromDoubleTrunc(x.ToDouble() * static_cast<double>(rate));
+    const double step = x.ToDouble() * static_cast<double>(rate);
+    if (std::isfinite(step) || !std::isfinite(rate)) {
+        return x + BigInteger::FromDoubleTrunc(std::isfinite(step) ? step : 0.0);
+    }
+    // Past the double range the step is worked out exactly rather than lost.
+    return x + BigInteger::MultiplyTruncated(x, rate);
 }
 
 void UpgradeCost::SetTuningData(const FactorySmartData& smart, const FactoryUpgradeData& table) {
@@ -166,7 +172,10 @@ void UpgradeCost::SetNextSubCostIndex() {
         if (p < g.Product_Count) {
             m_nextProductUpgradeCost = GrowthStep(m_prevProductUpgradeCost, g.Product_CostImpact);
             m_prevProductUpgradeCost = m_nextProductUpgradeCost;
-            m_nextSubProductCost = BigInteger::FromDoubleTrunc(m_nextProductUpgradeCost.ToDouble() * 0.25);
+            const double quarter = m_nextProductUpgradeCost.ToDouble() * 0.25;
+            m_nextSubProductCost = std::isfinite(quarter)
+                                       ? BigInteger::FromDoubleTrunc(quarter)
+                                       : BigInteger::MultiplyTruncated(m_nextProductUpgradeCost, 0.25f);
         } else {
             m_nextProductUpgradeCost = BigInteger();
             m_nextSubProductCost = BigInteger();

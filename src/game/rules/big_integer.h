@@ -241,6 +241,10 @@ class BigInteger {
         return a.CompareToInteger(b) <=> 0;
     }
 
+    // amount x factor truncated toward zero, worked out exactly, for amounts past the double range;
+    // `factor` must be finite.
+    static BigInteger MultiplyTruncated(const BigInteger& amount, float factor);
+
     // Plain text form: optional leading white space, an optional sign, one or more ASCII digits,
     // optional trailing white space. "-0" reads as zero. Parse throws FormatError otherwise.
     static BigInteger Parse(std::string_view text);
