@@ -38,6 +38,7 @@
 #include "game/world/global_class.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "services/app/data_dir.h"
+#include "services/app/data_dir_lock.h"
 #include "services/prefs/sqlite_preference_store.h"
 #include "services/remote_config/config_address.h"
 #include "services/settings/settings.h"
@@ -161,6 +162,12 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
     const game::RConfigManager* loader = game::RConfigManager::instance();
     report["tuning_source"] = std::string(
         game::ToString(loader != nullptr ? loader->tuningSource() : game::TuningSource::Packaged));
+    report["tuning_records"] = nlohmann::json::object();
+    for (const auto& [record, source] : loader != nullptr
+                                            ? loader->RecordSources()
+                                            : std::vector<std::pair<std::string, game::TuningSource>>{}) {
+        report["tuning_records"][record] = std::string(game::ToString(source));
+    }
     report["factories"] =
         manager != nullptr ? game::FactoryReport::Factories(*manager) : nlohmann::json::array();
     report["credit_earned"] =
@@ -229,6 +236,11 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
         opt.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(opt.dataDir));
     if (!services::EnsurePrivateDir(dataDir)) {
         std::fprintf(stderr, "--data-dir %s: the folder cannot be made or used\n", dataDir.c_str());
+        return kExitBadArguments;
+    }
+    const services::DataDirLock dataDirLock(dataDir);
+    if (dataDirLock.HeldElsewhere()) {
+        std::fprintf(stderr, "--data-dir %s: another game is running on this folder\n", dataDir.c_str());
         return kExitBadArguments;
     }
 
