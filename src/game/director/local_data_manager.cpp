@@ -174,11 +174,14 @@ void LocalDataManager::Load() {
     record.trucksCount = ReadLevels(kTruckCountKey, data.TruckCount_StartVal);
     record.truckLoadSpeed = ReadLevels(kTruckLoadSpeedKey, 1);
     record.truckCapacity = ReadLevels(kTruckCapacityKey, data.TruckCap_StartVal + 1);
-    ClampToTuning(record);
+    const bool clamped = ClampToTuning(record);
     m_DataObject = record;
+    if (clamped) {
+        SaveUpgrades();  // the save keeps the levels the game plays with
+    }
 }
 
-void LocalDataManager::ClampToTuning(PlayerData& record) const {
+bool LocalDataManager::ClampToTuning(PlayerData& record) const {
     // Levels past what the tuning sells (or below 0) come from a damaged or edited save or stage:
     // no loop or pool of the start-up may run once per such level.
     const RConfigManager* loader = RConfigManager::instance();
@@ -198,6 +201,7 @@ void LocalDataManager::ClampToTuning(PlayerData& record) const {
     for (const auto& [key, note] : changes) {
         engine::log::Warn("Saved \"{}\" holds levels the tuning cannot reach; clamped ({})", key, note);
     }
+    return !changes.empty();
 }
 
 PlayerData::Levels LocalDataManager::ReadLevels(std::string_view key, int defaultValue) {

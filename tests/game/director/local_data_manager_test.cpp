@@ -502,6 +502,7 @@ TEST_F(LocalDataManagerTest, SavedLevelsAreClampedToWhatTheTuningSells) {
         ++warnings;
     }
     EXPECT_EQ(warnings, 6) << "one line per key";
+    EXPECT_EQ(Flushed("TruckCount"), "8|0|2|2|2|2|2") << "the save keeps the clamped levels";
     EXPECT_TRUE(
         log.Contains("Saved \"TruckCount\" holds levels the tuning cannot reach; clamped (factory 0: "
                      "2147483647 -> 8, factory 1: -5 -> 0)"));
