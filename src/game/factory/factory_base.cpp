@@ -19,6 +19,7 @@
 #include "game/factory/upgrade_cost.h"
 #include "game/rules/game_data.h"
 #include "game/rules/number_handler.h"
+#include "game/rules/package_value.h"
 #include "game/rules/player_data.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
@@ -347,8 +348,15 @@ void FactoryBase::UpdateOutput() {
         const float perMinute = 60.f / (m_rapidFill ? prevProductInterval : currProductInterval);
         const double output =
             value * static_cast<double>(n) * static_cast<double>(b) * static_cast<double>(perMinute);
-        packageOutput = std::isfinite(value) ? BigInteger::FromDoubleTrunc(value) : BigInteger();
-        currOutput = std::isfinite(output) ? BigInteger::FromDoubleTrunc(output) : BigInteger();
+        if (std::isfinite(value)) {
+            packageOutput = BigInteger::FromDoubleTrunc(value);
+        } else {
+            // Past the double range: the same value, worked out exactly.
+            packageOutput = PackageValue::Formula(smartData.Product_StartVal, Tuning().Product_FeatureImpact,
+                                                  currProductIndex, currCostSubIndex, m);
+        }
+        currOutput = std::isfinite(output) ? BigInteger::FromDoubleTrunc(output)
+                                           : PackageValue::Output(packageOutput, n, b, perMinute);
     } else {
         const int routeTrucks = thisRoute != nullptr ? thisRoute->maxTrucks : 0;
         const int t = std::min(routeTrucks, GetMaxTruck());

@@ -487,19 +487,20 @@ BigInteger& BigInteger::operator*=(const BigInteger& other) {
     return *this;
 }
 
-namespace {
-
-// base^exponent, exactly.
-BigInteger Power(int base, int exponent) {
+BigInteger BigInteger::Power(const BigInteger& base, int exponent) {
     BigInteger result = 1;
-    const BigInteger factor = base;
-    for (int i = 0; i < exponent; ++i) {
-        result *= factor;
+    BigInteger square = base;
+    while (exponent > 0) {
+        if ((exponent & 1) != 0) {
+            result *= square;
+        }
+        exponent >>= 1;
+        if (exponent > 0) {
+            square *= square;
+        }
     }
     return result;
 }
-
-}  // namespace
 
 // A float is m x 2^e with an integer m of at most 24 bits; for e < 0, x / 2^k = x x 5^k / 10^k, so
 // the quotient is the decimal text of amount x m x 5^k without its last k digits.
@@ -510,10 +511,10 @@ BigInteger BigInteger::MultiplyTruncated(const BigInteger& amount, float factor)
     exponent -= 24;
     BigInteger product = amount * BigInteger(mantissa);
     if (exponent >= 0) {
-        return product * Power(2, exponent);
+        return product * Power(BigInteger(2), exponent);
     }
     const int k = -exponent;
-    product *= Power(5, k);
+    product *= Power(BigInteger(5), k);
     std::string text = product.ToString();
     const bool negative = !text.empty() && text.front() == '-';
     const std::size_t digits = text.size() - (negative ? 1 : 0);

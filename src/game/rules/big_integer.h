@@ -241,6 +241,8 @@ class BigInteger {
         return a.CompareToInteger(b) <=> 0;
     }
 
+    // base^exponent (exponent 0 or more), exactly, by repeated squaring.
+    static BigInteger Power(const BigInteger& base, int exponent);
     // amount x factor truncated toward zero, worked out exactly, for amounts past the double range;
     // `factor` must be finite.
     static BigInteger MultiplyTruncated(const BigInteger& amount, float factor);
