@@ -112,4 +112,13 @@ wait "$RUNNING" 2>/dev/null || true
 RUNNING=
 [ "$rc" = 2 ] || fail "a second game on a folder in use exited with $rc, not 2"
 grep -q "another game is running" "$WORK/second.err" || fail "the second game did not say why: $(cat "$WORK/second.err")"
-echo "hostile input: 4 passed, 0 failed"
+# Another program holding the save's write lock: the game says so and does not play unsaved.
+(echo "BEGIN IMMEDIATE;"; sleep 6; echo "ROLLBACK;") | sqlite3 "$WORK/six/prefs.sqlite" &
+HOLDER=$!
+sleep 0.5
+rc=0
+"$BIN" --headless --sim-seconds 1 --data-dir "$WORK/six" >/dev/null 2>"$WORK/held.err" || rc=$?
+wait "$HOLDER" 2>/dev/null || true
+[ "$rc" = 2 ] || fail "a game on a save held by another program exited with $rc, not 2"
+grep -q "in use by another" "$WORK/held.err" || fail "the game did not say the save is held: $(cat "$WORK/held.err")"
+echo "hostile input: 5 passed, 0 failed"
