@@ -5,9 +5,12 @@
 
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
+#include "game/director/ads_manager.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
+#include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/truck_exit_ui_pool.h"
 #include "game/distribution/truck_pool.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/human_pool.h"
@@ -63,6 +66,8 @@ void GameplayManager::Reflect(engine::FieldVisitor& v) {
     v.Ref("superWorkerPool", superWorkerPool);
     v.Ref("thiefPool", thiefPool);
     v.Ref("thiefParticlePool", thiefParticlePool);
+    v.Ref("normalTruckExitUI", normalTruckExitUI);
+    v.Ref("vipTruckExitUI", vipTruckExitUI);
     v.Ref("buildParticles", buildParticles);
     v.Ref("celebrateParticles", celebrateParticles);
     v.Ref("confettiParticles", confettiParticles);
@@ -117,7 +122,16 @@ void GameplayManager::Initialise() {
     } else {
         engine::log::Warn("GameplayManager: no LoadingScreen in the scene");
     }
+    // Ads are allowed once the game has started, unless the tutorial runs.
+    if (!GlobalClass::isTutorialActive) {
+        if (AdsManager* ads = AdsManager::instance()) {
+            ads->GameInitComplete();
+        }
+    }
     isInitCompleted = true;
+    if (NotificationManager* notifications = NotificationManager::instance()) {
+        notifications->InitNotifManager();
+    }
 }
 
 BigInteger GameplayManager::OfflineEarnings(const BigInteger& creditPerMin, std::int64_t minutes,
@@ -247,6 +261,23 @@ void GameplayManager::OnUnlockEffectComplete(int factoryId) {
     // The glide to the new site took the camera from the player; the site is open, so hand it back.
     if (CameraMove* camera = CameraMove::instance()) {
         camera->isEnabled = true;
+    }
+}
+
+PlayerData* GameplayManager::GetPlayerData() const {
+    LocalDataManager* save = LocalDataManager::instance();
+    return save != nullptr ? &save->GetPlayerData() : nullptr;
+}
+
+void GameplayManager::SaveUpgrades() {
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        save->SaveUpgrades();
+    }
+}
+
+void GameplayManager::TutorialBoostProduction() {
+    if (!factories.empty() && factories.front() != nullptr) {
+        factories.front()->BoostProduction(0);
     }
 }
 

@@ -19,7 +19,9 @@ namespace game {
 
 class FactoryBase;
 class GameObjectPool;
+class PlayerData;
 class HumanPool;
+class TruckExitUIPool;
 class TruckPool;
 
 class GameplayManager : public engine::Component, public engine::Singleton<GameplayManager> {
@@ -56,6 +58,9 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     engine::ParticleSystem* celebrateParticles = nullptr;
     engine::ParticleSystem* confettiParticles = nullptr;
     engine::ParticleSystem* processLineParticle = nullptr;
+    // The labels that rise from normal and VIP trucks as they pay (scene-set).
+    TruckExitUIPool* normalTruckExitUI = nullptr;
+    TruckExitUIPool* vipTruckExitUI = nullptr;
 
     // All six factories in factory order (the factory components among this object's children),
     // and the open ones in opening order.
@@ -108,6 +113,13 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     // Opens factory `id` (0..5) at once, free and without the build animation; ignored when it is
     // already open.
     void DebugUnlockFactory(int id);
+
+    // The saved record of the save layer, and its save with the current credit (what a factory's
+    // upgrade handler writes and saves); null and nothing when the scene has no save layer.
+    PlayerData* GetPlayerData() const;
+    void SaveUpgrades();
+    // The tutorial's boost: line 0 of the first factory.
+    void TutorialBoostProduction();
 
     // Refreshes the upgrade-available markers after a credit change.
     void CheckForUpdateNotif(bool isForced);

@@ -108,8 +108,10 @@ void TruckRoute::OnTruckLoadUpgrade() {
     const float f = Tuning().TruckLoad_FeatureImpact;
     const float t = prevTruckLoadTime - prevTruckLoadTime * f;
     currTruckLoadTime = prevTruckLoadTime = t;
-    // Set whether or not expedite loading runs; its end sets the normal rate again.
-    truckLoadSpeed = time().fixedDeltaTime() * (1.f / t);
+    // While expedite loading runs trucks keep loading in one second; its end sets the new rate.
+    if (thisBase == nullptr || !thisBase->isExpeditLoadingActive) {
+        truckLoadSpeed = time().fixedDeltaTime() * (1.f / t);
+    }
 }
 
 void TruckRoute::SetActualSpeed() {
@@ -138,6 +140,9 @@ void TruckRoute::RestrictNormalTrucksForVIP() {
 
 void TruckRoute::OnTruckExit(Truck* exitTruck) {
     if (exitTruck != nullptr && exitTruck->isVipTruck) {
+        if (thisBase != nullptr) {
+            thisBase->VIPTruckExit();
+        }
         isVipResricted = false;
     }
     const auto it = std::find(currTrucks.begin(), currTrucks.end(), exitTruck);
@@ -201,6 +206,10 @@ void TruckRoute::EnterTruck() {
         // A missing VIP pool drops the request rather than holding every normal truck back.
         isVipTruckSpawned = false;
         truckNode = pool->GetVipTruck();
+        if (truckNode == nullptr) {
+            // No VIP truck will come: the offer ends here, so the player can be offered another.
+            thisBase->VIPTruckExit();
+        }
     } else {
         truckNode = pool->GetObject(thisBase->currTruckCapacityUpgrade);
     }

@@ -170,4 +170,31 @@ void LoadingArea::EndExpeditLoading() {
     superWorkerList.clear();
 }
 
+void LoadingArea::OnHireSecurity() {
+    isHireSecurity = true;
+    if (securityGO != nullptr) {
+        return;
+    }
+    const GameplayManager* manager = GameplayManager::instance();
+    GameObjectPool* pool = manager != nullptr ? manager->securityPool : nullptr;
+    if (pool == nullptr) {
+        engine::log::Error("loading bay {}: no security pool; the guard is hired but not seen",
+                           node().PathName());
+        return;
+    }
+    securityGO = pool->GetInstance(node().position());
+}
+
+void LoadingArea::OnEndHireSecurity() {
+    isHireSecurity = false;
+    if (securityGO == nullptr) {
+        return;
+    }
+    const GameplayManager* manager = GameplayManager::instance();
+    if (manager != nullptr && manager->securityPool != nullptr) {
+        manager->securityPool->ReleaseInstance(securityGO);
+    }
+    securityGO = nullptr;
+}
+
 }  // namespace game

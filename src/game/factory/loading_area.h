@@ -78,6 +78,11 @@ class LoadingArea : public engine::Component {
     void OnExpeditLoading();
     void EndExpeditLoading();
 
+    // A guard takes up duty at the bay (from the game manager's security pool) and keeps thieves
+    // away; the end of the duty sends the guard back to the pool. A guard already on duty stays.
+    void OnHireSecurity();
+    void OnEndHireSecurity();
+
     void Awake() override;
     void Reflect(engine::FieldVisitor& v) override;
 

@@ -28,17 +28,12 @@
 #include "game/factory/package.h"
 #include "game/factory/process_line.h"
 #include "game/factory/upgrade_cost.h"
+#include "game/support/big_integer_printer.h"
 #include "game/world/game_object_pool.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
 #include "game/world/touch_script.h"
 #include "services/prefs/memory_preference_store.h"
-
-namespace game {
-inline void PrintTo(const BigInteger& value, std::ostream* os) {
-    *os << value.ToString();
-}
-}  // namespace game
 
 namespace {
 

@@ -10,13 +10,8 @@
 #include "engine/support/log_capture.h"
 #include "game/director/gameplay_manager.h"
 #include "game/factory/factory_base.h"
+#include "game/support/big_integer_printer.h"
 #include "game/world/global_class.h"
-
-namespace game {
-inline void PrintTo(const BigInteger& value, std::ostream* os) {
-    *os << value.ToString();
-}
-}  // namespace game
 
 namespace {
 

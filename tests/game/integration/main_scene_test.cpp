@@ -14,13 +14,8 @@
 #include "game/factory/factory_base.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/process_line.h"
+#include "game/support/big_integer_printer.h"
 #include "game/support/main_scene_run.h"
-
-namespace game {
-inline void PrintTo(const BigInteger& value, std::ostream* os) {
-    *os << value.ToString();
-}
-}  // namespace game
 
 namespace {
 

@@ -13,11 +13,14 @@
 #include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_facilities.h"
+#include "game/director/ad_mediation_controller.h"
+#include "game/director/ads_manager.h"
 #include "game/director/game_components.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
 #include "game/director/r_config_manager.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
@@ -58,6 +61,9 @@ class MainSceneRun {
         game::CameraMove::ClearInstance();
         game::TouchScript::ClearInstance();
         game::TouchScript::ResetPublished();
+        game::AdsManager::ClearInstance();
+        game::AdMediationController::ClearInstance();
+        game::AnalyticManager::ClearInstance();
     }
 
     engine::AssetStore assets;
