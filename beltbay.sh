@@ -4,9 +4,12 @@
 #   ./beltbay.sh play [game options]   build and play
 #   ./beltbay.sh test [preset]         build and run every test (preset: default, debug or asan)
 #   ./beltbay.sh fuzz [seconds] [target...]  build the fuzz targets and run each that long (20 s)
+#   ./beltbay.sh packages              print the Debian packages it needs, one a line (CI installs
+#                                      them from this list too: .ci/run)
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The one list of the Debian packages the build, the game and the tests need.
 PACKAGES=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev nlohmann-json3-dev
           libsqlite3-dev sqlite3 libstb-dev fonts-dejavu-core libtweeny-dev libspdlog-dev
@@ -44,6 +47,9 @@ case "$cmd" in
         build default
         exec ./build/default/app/beltbay "$@"
         ;;
+    packages)
+        printf '%s\n' "${PACKAGES[@]}"
+        ;;
     test)
         preset="${1:-default}"
         install_packages
@@ -56,7 +62,7 @@ case "$cmd" in
         exec tests/fuzz/run_fuzzers.sh "$@"
         ;;
     *)
-        echo "usage: $0 play [game options] | test [default|debug|asan] | fuzz [seconds] [target...]" >&2
+        echo "usage: $0 play [game options] | test [default|debug|asan] | fuzz [seconds] [target...] | packages" >&2
         exit 2
         ;;
 esac

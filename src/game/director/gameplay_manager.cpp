@@ -10,11 +10,15 @@
 #include "game/director/main_director.h"
 #include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/traffic_manager.h"
+#include "game/distribution/traffic_pool.h"
 #include "game/distribution/truck_exit_ui_pool.h"
 #include "game/distribution/truck_pool.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/human_pool.h"
 #include "game/factory/upgrade_cost.h"
+#include "game/rules/offline_earnings.h"
+#include "game/rules/output_estimate.h"
 #include "game/rules/player_data.h"
 #include "game/screens/loading_screen.h"
 #include "game/world/audio_manager.h"
@@ -27,6 +31,13 @@
 namespace game {
 
 namespace {
+
+// The ambient traffic learns how many factories are open.
+void TellTraffic(int factoryUnlocked) {
+    if (TrafficManager* traffic = TrafficManager::instance()) {
+        traffic->OnFactoryUnlock(factoryUnlocked);
+    }
+}
 
 bool s_hapticsMissingLogged = false;
 
@@ -72,6 +83,7 @@ void GameplayManager::Reflect(engine::FieldVisitor& v) {
     v.Ref("celebrateParticles", celebrateParticles);
     v.Ref("confettiParticles", confettiParticles);
     v.Ref("processLineParticle", processLineParticle);
+    v.Ref("trafficPool", trafficPool);
     v.Ref("securityPool", securityPool);
     v.Ref("loadingScreen", loadingScreen);
 }
@@ -102,6 +114,12 @@ void GameplayManager::Initialise() {
             factory->InitFactory(i, save->GetPlayerData(), true);
         }
         openFactorys.push_back(factory);
+    }
+    if (TrafficManager* traffic = TrafficManager::instance()) {
+        traffic->OnFactoryUnlock(factoryUnlocked);
+        traffic->InitTrafficManager();
+    } else {
+        engine::log::Warn("GameplayManager: no TrafficManager in the scene; no traffic");
     }
     SwitchFactory(factoryUnlocked - 1, true, false);
     PayOfflineEarnings();
@@ -136,19 +154,12 @@ void GameplayManager::Initialise() {
 
 BigInteger GameplayManager::OfflineEarnings(const BigInteger& creditPerMin, std::int64_t minutes,
                                             float offlineEarningsRate) {
-    const BigInteger amount = creditPerMin * BigInteger(minutes);
-    const float factor = offlineEarningsRate / 100.f;
-    if (!std::isfinite(factor)) {
-        engine::log::Error("GameplayManager: offline earnings rate {} is not a number; nothing paid",
-                           offlineEarningsRate);
-        return BigInteger();
+    if (const auto amount = rules::OfflineEarnings(creditPerMin, minutes, offlineEarningsRate)) {
+        return *amount;
     }
-    const double scaled = amount.ToDouble() * static_cast<double>(factor);
-    if (std::isfinite(scaled)) {
-        return BigInteger(scaled);
-    }
-    // Beyond the double range: the same product, worked out exactly.
-    return BigInteger::MultiplyTruncated(amount, factor);
+    engine::log::Error("GameplayManager: offline earnings rate {} is not a number; nothing paid",
+                       offlineEarningsRate);
+    return BigInteger();
 }
 
 void GameplayManager::PayOfflineEarnings() {
@@ -218,6 +229,7 @@ void GameplayManager::OnUnlockFactory(const BigInteger& factoryCost) {
     currFactory = nullptr;
     SwitchFactory(index, true, true);
     ++factoryUnlocked;
+    TellTraffic(factoryUnlocked);
     // The price is taken before the save, so the credit stored with the new factory (the save
     // writes both in one flush) already has it paid; a kill right after cannot hand it back.
     OnSetCredit(-factoryCost);
@@ -245,6 +257,7 @@ void GameplayManager::DebugUnlockFactory(int id) {
     openFactorys.push_back(factory);
     SwitchFactory(id, true, false);
     ++factoryUnlocked;
+    TellTraffic(factoryUnlocked);
     if (LocalDataManager* save = LocalDataManager::instance()) {
         save->GetPlayerData().SetFactoryUnlocked(factoryUnlocked);
         save->SaveUpgrades();
@@ -292,17 +305,14 @@ void GameplayManager::CheckForUpdateNotif(bool isForced) {
 }
 
 void GameplayManager::CalculateExpediteProducValues() {
-    const float f = gameData.FactorySpeed_FeatureImpact;
-    if (gameData.FactorySpeed_StartVal == 0) {
-        engine::log::Error("GameplayManager: FactorySpeed_StartVal is 0; no expedite production values");
+    if (!rules::HasProductInterval(gameData)) {
+        engine::log::Error("GameplayManager: FactorySpeed_StartVal is {}; no expedite production values",
+                           gameData.FactorySpeed_StartVal);
         return;
     }
-    auto interval = static_cast<float>(60 / gameData.FactorySpeed_StartVal);
-    float speed = 2.0f;
-    for (int i = 0; i < 9; ++i) {
-        interval = interval - interval * f;
-        speed = speed + speed * f;
-    }
+    // The interval and package speed of the tenth speed level.
+    const float interval = rules::ProductInterval(gameData, 10);
+    const float speed = rules::PackageSpeed(gameData, 10);
     expProductionProductInterval = interval;
     prevProductionProductInterval = interval;
     expProductionPackageSpeed = speed;

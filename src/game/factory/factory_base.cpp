@@ -22,7 +22,6 @@
 #include "game/factory/upgrade_cost.h"
 #include "game/rules/game_data.h"
 #include "game/rules/number_handler.h"
-#include "game/rules/package_value.h"
 #include "game/rules/player_data.h"
 #include "game/world/ad_requests.h"
 #include "game/world/analytic_manager.h"
@@ -248,61 +247,36 @@ engine::Routine FactoryBase::SpawnWorkers() {
 }
 
 void FactoryBase::CalculateProductCost() {
-    const double i = static_cast<double>(Tuning().Product_FeatureImpact);
-    double value = smartData.Product_StartVal;
-    for (int p = 0; p < currProductIndex; ++p) {
-        value = value + value * i;
-    }
+    const double value = rules::ProductLevelValue(smartData.Product_StartVal, Tuning().Product_FeatureImpact,
+                                                  currProductIndex);
     prevProductCost = value;
     currProductCost = value;
     SetFinalProductCost();
 }
 
 void FactoryBase::SetFinalProductCost() {
-    const double i = static_cast<double>(Tuning().Product_FeatureImpact);
-    // Round half to even: the default rounding mode of nearbyint.
-    currProductCost =
-        std::nearbyint(prevProductCost + prevProductCost * i * 0.25 * static_cast<double>(currCostSubIndex));
+    currProductCost = rules::ProductValue(prevProductCost, Tuning().Product_FeatureImpact, currCostSubIndex);
 }
 
 void FactoryBase::CalculateCostMultiplier() {
-    const auto& mult = upgradeData.ProdCostMult;
-    const int p = currProductIndex;
-    if (p < 0 || p >= static_cast<int>(mult.size())) {
-        engine::log::Error("Factory {}: no value multiplier for product level {}; packages are worth nothing",
-                           factoryindex, p);
-        currCostMultiplier = 0;
+    if (const auto multiplier =
+            rules::CostMultiplier(upgradeData.ProdCostMult, currProductIndex, currCostSubIndex)) {
+        currCostMultiplier = *multiplier;
         return;
     }
-    const auto here = mult[static_cast<std::size_t>(p)];
-    if (p <= kLastBlendedProduct && p + 1 < static_cast<int>(mult.size())) {
-        // The step towards the next level is worked out in single precision and truncated; the
-        // level's own multiplier is added exactly (a float would round multipliers above 2^24).
-        const auto next = mult[static_cast<std::size_t>(p) + 1];
-        const float step =
-            static_cast<float>(currCostSubIndex) * 0.25f *
-            static_cast<float>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(here));
-        currCostMultiplier = static_cast<std::int64_t>(here) + static_cast<std::int64_t>(step);
-    } else {
-        currCostMultiplier = here;
-    }
+    engine::log::Error("Factory {}: no value multiplier for product level {}; packages are worth nothing",
+                       factoryindex, currProductIndex);
+    currCostMultiplier = 0;
 }
 
 void FactoryBase::CalculateProductInterval() {
     const GameData& g = Tuning();
-    const float f = g.FactorySpeed_FeatureImpact;
-    float interval = 60.f;
-    if (g.FactorySpeed_StartVal > 0) {
-        interval = static_cast<float>(60 / g.FactorySpeed_StartVal);
-    } else {
+    if (!rules::HasProductInterval(g)) {
         engine::log::Error("Factory {}: FactorySpeed_StartVal is {}; lines make one package a minute",
                            factoryindex, g.FactorySpeed_StartVal);
     }
-    float speed = kStartPackageSpeed;
-    for (int level = 1; level < currProcessLineSpeedUpgradeIndex; ++level) {
-        interval = interval - interval * f;
-        speed = speed + speed * f;
-    }
+    const float interval = rules::ProductInterval(g, currProcessLineSpeedUpgradeIndex);
+    const float speed = rules::PackageSpeed(g, currProcessLineSpeedUpgradeIndex);
     currProductInterval = interval;
     prevProductInterval = interval;
     currPackageSpeed = speed;
@@ -319,26 +293,7 @@ void FactoryBase::ResetFactorySpeedAfterInitSpeed() {
 }
 
 int FactoryBase::GetMaxTruck() const {
-    const float t = thisRoute != nullptr ? thisRoute->currTruckLoadTime : 0.f;
-    if (t < 1.5f) {
-        return 4;
-    }
-    if (t < 2.f) {
-        return 5;
-    }
-    if (t < 2.5f) {
-        return 6;
-    }
-    if (t < 3.f) {
-        return 7;
-    }
-    if (t < 4.5f) {
-        return 8;
-    }
-    if (t < 5.f) {
-        return 9;
-    }
-    return 10;
+    return rules::MaxTrucksForLoadTime(thisRoute != nullptr ? thisRoute->currTruckLoadTime : 0.f);
 }
 
 void FactoryBase::UpdateOutput() {
@@ -352,33 +307,24 @@ void FactoryBase::UpdateOutput() {
     }
     const int m = managerMultiplier;
     if (GlobalClass::isSmartData) {
-        const double value = currProductCost * static_cast<double>(m);
         // The fill's short interval is not what the factory earns: the estimate (and the offline
         // earnings worked out from it at start-up) takes the level's interval while it runs.
-        const float perMinute = 60.f / (m_rapidFill ? prevProductInterval : currProductInterval);
-        const double output =
-            value * static_cast<double>(n) * static_cast<double>(b) * static_cast<double>(perMinute);
-        if (std::isfinite(value)) {
-            packageOutput = BigInteger::FromDoubleTrunc(value);
+        const float interval = m_rapidFill ? prevProductInterval : currProductInterval;
+        if (std::isfinite(currProductCost * static_cast<double>(m))) {
+            packageOutput = rules::FormulaPackageValue(currProductCost, m);
+            currOutput = rules::FormulaOutput(currProductCost, m, n, b, interval);
         } else {
-            // Past the double range: the same value, worked out exactly.
-            packageOutput = PackageValue::Formula(smartData.Product_StartVal, Tuning().Product_FeatureImpact,
-                                                  currProductIndex, currCostSubIndex, m);
+            // Past the double range: the same value and output, worked out exactly.
+            packageOutput =
+                rules::ExactFormulaPackageValue(smartData.Product_StartVal, Tuning().Product_FeatureImpact,
+                                                currProductIndex, currCostSubIndex, m);
+            currOutput = rules::ExactFormulaOutput(packageOutput, n, b, interval);
         }
-        currOutput = std::isfinite(output) ? BigInteger::FromDoubleTrunc(output)
-                                           : PackageValue::Output(packageOutput, n, b, perMinute);
     } else {
         const int routeTrucks = thisRoute != nullptr ? thisRoute->maxTrucks : 0;
-        const int t = std::min(routeTrucks, GetMaxTruck());
         const float loadTime = thisRoute != nullptr ? thisRoute->currTruckLoadTime : 0.f;
-        const float cycle =
-            40.f / static_cast<float>(t) + static_cast<float>(Tuning().TruckLoad_StartVal) / loadTime;
-        // Exact product: the 64-bit one of the tables, without its overflow.
-        packageOutput = BigInteger(m) * BigInteger(currCostMultiplier) * BigInteger(upgradeData.BaseCost);
-        const float trips = (60.f / cycle) * (b * static_cast<float>(n));
-        currOutput = std::isfinite(trips)
-                         ? packageOutput * BigInteger::FromDoubleTrunc(static_cast<double>(trips))
-                         : BigInteger();
+        packageOutput = rules::TablePackageValue(m, currCostMultiplier, upgradeData.BaseCost);
+        currOutput = rules::TableOutput(Tuning(), packageOutput, routeTrucks, loadTime, b, n);
     }
     if (GameplayManager* manager = GameplayManager::instance()) {
         manager->OnUpdateOutput();

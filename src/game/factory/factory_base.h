@@ -21,6 +21,8 @@
 #include "game/rules/big_integer.h"
 #include "game/rules/factory_smart_data.h"
 #include "game/rules/factory_upgrade_data.h"
+#include "game/rules/output_estimate.h"
+#include "game/rules/package_value.h"
 
 namespace engine {
 class Material;
@@ -88,12 +90,12 @@ class FactoryBase : public engine::Component {
   public:
     // Number of product levels the table-driven multiplier blends towards (levels 0..9 blend with
     // the next entry of the table).
-    static constexpr int kLastBlendedProduct = 9;
+    static constexpr int kLastBlendedProduct = rules::kLastBlendedProduct;
     // Rapid start-up fill: interval and package speed while the loading screen is up.
     static constexpr float kRapidProductInterval = 0.5f;
     static constexpr float kRapidPackageSpeed = 15.f;
     // Package speed of speed level 1, world units per second.
-    static constexpr float kStartPackageSpeed = 2.f;
+    static constexpr float kStartPackageSpeed = rules::kStartPackageSpeed;
     // Seconds between the builds of two lines bought in one visit of the production screen.
     static constexpr double kPendingLineWait = 3.5;
     // Manager videos that hire the manager.

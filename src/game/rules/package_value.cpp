@@ -4,7 +4,50 @@
 #include <cstdint>
 #include <string>
 
-namespace game {
+namespace game::rules {
+
+double ProductLevelValue(double startValue, float featureImpact, int productLevel) {
+    const double i = static_cast<double>(featureImpact);
+    double value = startValue;
+    for (int p = 0; p < productLevel; ++p) {
+        value = value + value * i;
+    }
+    return value;
+}
+
+double ProductValue(double levelValue, float featureImpact, int subStep) {
+    const double i = static_cast<double>(featureImpact);
+    // Round half to even: the default rounding mode of nearbyint.
+    return std::nearbyint(levelValue + levelValue * i * 0.25 * static_cast<double>(subStep));
+}
+
+std::optional<std::int64_t> CostMultiplier(const std::vector<int>& costMult, int productLevel, int subStep) {
+    const int p = productLevel;
+    if (p < 0 || p >= static_cast<int>(costMult.size())) {
+        return std::nullopt;
+    }
+    const auto here = costMult[static_cast<std::size_t>(p)];
+    if (p <= kLastBlendedProduct && p + 1 < static_cast<int>(costMult.size())) {
+        // The step towards the next level is worked out in single precision and truncated; the
+        // level's own multiplier is added exactly (a float would round multipliers above 2^24).
+        const auto next = costMult[static_cast<std::size_t>(p) + 1];
+        const float step =
+            static_cast<float>(subStep) * 0.25f *
+            static_cast<float>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(here));
+        return static_cast<std::int64_t>(here) + static_cast<std::int64_t>(step);
+    }
+    return here;
+}
+
+BigInteger FormulaPackageValue(double productValue, int managerMultiplier) {
+    const double value = productValue * static_cast<double>(managerMultiplier);
+    return std::isfinite(value) ? BigInteger::FromDoubleTrunc(value) : BigInteger();
+}
+
+BigInteger TablePackageValue(int managerMultiplier, std::int64_t costMultiplier, int baseCost) {
+    // Exact product: the 64-bit one of the tables, without its overflow.
+    return BigInteger(managerMultiplier) * BigInteger(costMultiplier) * BigInteger(baseCost);
+}
 
 namespace {
 
@@ -65,7 +108,7 @@ BigInteger Whole(const Binary& x, bool roundHalfEven) {
 
 }  // namespace
 
-BigInteger PackageValue::Formula(double start, float impact, int level, int subStep, int multiplier) {
+BigInteger ExactFormulaPackageValue(double start, float impact, int level, int subStep, int multiplier) {
     if (!(start >= 0.0) || !std::isfinite(start) || !(impact >= 0.f) || !std::isfinite(impact) || level < 0 ||
         subStep < 0 || multiplier < 0) {
         return BigInteger();
@@ -78,7 +121,8 @@ BigInteger PackageValue::Formula(double start, float impact, int level, int subS
     return Whole(value, true) * BigInteger(multiplier);
 }
 
-BigInteger PackageValue::Output(const BigInteger& value, int lines, float boost, float perMinute) {
+BigInteger ExactFormulaOutput(const BigInteger& value, int lines, float boost, float interval) {
+    const float perMinute = 60.f / interval;
     if (value.IsNegative() || lines < 0 || !(boost >= 0.f) || !std::isfinite(boost) || !(perMinute >= 0.f) ||
         !std::isfinite(perMinute)) {
         return BigInteger();
@@ -87,4 +131,4 @@ BigInteger PackageValue::Output(const BigInteger& value, int lines, float boost,
     return Whole({value * BigInteger(lines) * factors.numerator, factors.twos}, false);
 }
 
-}  // namespace game
+}  // namespace game::rules

@@ -2,7 +2,7 @@
 // spawn routines with the entry sensor, a full road and the VIP request and hold.
 #include <gtest/gtest.h>
 
-#include "game/distribution/road_world.h"
+#include "game/support/road_world.h"
 
 namespace {
 

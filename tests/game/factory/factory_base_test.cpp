@@ -28,7 +28,6 @@
 #include "game/factory/package.h"
 #include "game/factory/process_line.h"
 #include "game/factory/upgrade_cost.h"
-#include "game/support/big_integer_printer.h"
 #include "game/world/game_object_pool.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"

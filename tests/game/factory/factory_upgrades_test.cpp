@@ -25,7 +25,6 @@
 #include "game/factory/upgrade_cost.h"
 #include "game/rules/factory_upgrade_data.h"
 #include "game/rules/player_data.h"
-#include "game/support/big_integer_printer.h"
 #include "game/support/main_scene_run.h"
 #include "game/world/global_class.h"
 #include "services/ads/scripted_ad_mediation.h"

@@ -10,7 +10,6 @@
 #include "engine/support/log_capture.h"
 #include "game/director/gameplay_manager.h"
 #include "game/factory/factory_base.h"
-#include "game/support/big_integer_printer.h"
 #include "game/world/global_class.h"
 
 namespace {

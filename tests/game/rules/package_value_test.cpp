@@ -36,31 +36,31 @@ TEST(PackageValueTest, AgreesWithTheDoubleFormulaWhereThatIsExact) {
             value = value + value * i;
         }
         const double final = std::nearbyint(value + value * i * 0.25 * c.sub);
-        EXPECT_EQ(PackageValue::Formula(c.start, c.impact, c.level, c.sub, c.multiplier),
+        EXPECT_EQ(rules::ExactFormulaPackageValue(c.start, c.impact, c.level, c.sub, c.multiplier),
                   BigInteger::FromDoubleTrunc(final) * BigInteger(c.multiplier));
     }
 }
 
 TEST(PackageValueTest, PastTheDoubleRangeIsExact) {
     // 3 x 2^1100, then x (1 + 1 x 2 / 4) = 4.5 x 2^1100, whole.
-    EXPECT_EQ(PackageValue::Formula(3.0, 1.f, 1100, 2, 1), PowerOfTwo(1099) * BigInteger(9));
+    EXPECT_EQ(rules::ExactFormulaPackageValue(3.0, 1.f, 1100, 2, 1), PowerOfTwo(1099) * BigInteger(9));
     // 2^1100 x 3 lines x 1.1f x 2.0, truncated: 1.1f is 9227469 / 2^23.
-    const BigInteger output = PackageValue::Output(PowerOfTwo(1100), 3, 1.1f, 2.f);
+    const BigInteger output = rules::ExactFormulaOutput(PowerOfTwo(1100), 3, 1.1f, 30.f);
     EXPECT_EQ(output, PowerOfTwo(1078) * BigInteger(9227469) * BigInteger(3));
     EXPECT_GT(output.ToString().size(), 330u);
 }
 
 TEST(PackageValueTest, TiesGoToTheEvenNeighbour) {
-    EXPECT_EQ(PackageValue::Formula(4.5, 0.f, 0, 0, 1), BigInteger(4));
-    EXPECT_EQ(PackageValue::Formula(13.5, 0.f, 0, 0, 1), BigInteger(14));
-    EXPECT_EQ(PackageValue::Formula(2.5000001, 0.f, 0, 0, 1), BigInteger(3));
+    EXPECT_EQ(rules::ExactFormulaPackageValue(4.5, 0.f, 0, 0, 1), BigInteger(4));
+    EXPECT_EQ(rules::ExactFormulaPackageValue(13.5, 0.f, 0, 0, 1), BigInteger(14));
+    EXPECT_EQ(rules::ExactFormulaPackageValue(2.5000001, 0.f, 0, 0, 1), BigInteger(3));
 }
 
 TEST(PackageValueTest, ValuesOutsideTheFormulaAreZero) {
-    EXPECT_EQ(PackageValue::Formula(-1.0, 0.5f, 1, 0, 1), BigInteger());
-    EXPECT_EQ(PackageValue::Formula(1.0, -0.5f, 1, 0, 1), BigInteger());
-    EXPECT_EQ(PackageValue::Formula(INFINITY, 0.5f, 1, 0, 1), BigInteger());
-    EXPECT_EQ(PackageValue::Output(BigInteger(5), 1, NAN, 1.f), BigInteger());
+    EXPECT_EQ(rules::ExactFormulaPackageValue(-1.0, 0.5f, 1, 0, 1), BigInteger());
+    EXPECT_EQ(rules::ExactFormulaPackageValue(1.0, -0.5f, 1, 0, 1), BigInteger());
+    EXPECT_EQ(rules::ExactFormulaPackageValue(INFINITY, 0.5f, 1, 0, 1), BigInteger());
+    EXPECT_EQ(rules::ExactFormulaOutput(BigInteger(5), 1, NAN, 60.f), BigInteger());
 }
 
 }  // namespace
