@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "services/prefs/prefs_test_util.h"
 #include "services/prefs/sqlite_preference_store.h"
+#include "services/support/prefs_test_util.h"
 
 namespace {
 
