@@ -109,6 +109,10 @@ bool ParseStep(const json& s, InputScript::Step& step, std::string& error) {
             return false;
         }
         step.name = press->get<std::string>();
+        if (const json* until = field("until"); until != nullptr && !ReadNumber(*until, step.t, step.until)) {
+            error = "\"until\" must be a game time no earlier than \"t\"";
+            return false;
+        }
     } else if (field("back") != nullptr) {
         step.kind = Kind::Back;
     } else {
@@ -122,6 +126,7 @@ bool ParseStep(const json& s, InputScript::Step& step, std::string& error) {
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
     m_steps.clear();
+    m_retries.clear();
     m_next = 0;
     if (text.size() > kMaxScriptBytes) {
         error = "longer than " + std::to_string(kMaxScriptBytes) + " bytes";
@@ -180,7 +185,10 @@ void InputScript::Feed(double now, Input& input) {
                 input.ReportWheel(s.amount);
                 break;
             case Step::Kind::Press:
-                if (m_resolvers.pressButton == nullptr || !m_resolvers.pressButton(m_resolvers.ctx, s.name)) {
+                if (s.until > s.t) {
+                    m_retries.push_back(s);
+                } else if (m_resolvers.pressButton == nullptr ||
+                           !m_resolvers.pressButton(m_resolvers.ctx, s.name)) {
                     log::Warn("script: no button named '{}' to press", s.name);
                 }
                 break;
@@ -188,6 +196,19 @@ void InputScript::Feed(double now, Input& input) {
                 input.ReportBackKey();
                 break;
         }
+    }
+    for (std::size_t i = 0; i < m_retries.size();) {
+        const Step& s = m_retries[i];
+        const bool taken =
+            m_resolvers.pressButton != nullptr && m_resolvers.pressButton(m_resolvers.ctx, s.name);
+        if (!taken && now <= s.until) {
+            ++i;
+            continue;
+        }
+        if (!taken) {
+            log::Warn("script: no button named '{}' could be pressed by {} s", s.name, s.until);
+        }
+        m_retries.erase(m_retries.begin() + static_cast<std::ptrdiff_t>(i));
     }
     // Taps last two frames (down, then up); drags move the pointer linearly over their duration.
     for (std::size_t i = 0; i < m_active.size();) {
