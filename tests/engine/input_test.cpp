@@ -101,6 +101,8 @@ TEST(InputScript, FieldsOfTheWrongTypeAreErrorsNamingTheField) {
         {R"([{"t": 1, "pinch": 1e300}])", "pinch"},
         {R"([{"t": 1, "tap": [1e300, 2]}])", "tap"},
         {R"([{"t": 1e300, "back": true}])", "\"t\""},
+        {R"([{"t": 2, "press": "Map", "until": 1}])", "until"},
+        {R"([{"t": 1, "press": "Map", "until": "later"}])", "until"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
