@@ -160,7 +160,7 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
         const engine::Vec3 p = camera->node().position();
         report["camera"] = {{"position", {p.x, p.y, p.z}},
                             {"size", camera->orthographicSize},
-                            {"map_view", game::GlobalClass::isZoomCam}};
+                            {"map_view", game::GlobalClass::isZoomCam.get()}};
     }
     return report;
 }

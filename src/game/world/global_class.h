@@ -1,12 +1,14 @@
 #pragma once
 
-// Process-wide flags and constants many parts of the game read: whether the game and the tutorial
-// run, the economy mode, the player's sound and vibration switches, button tints, the truck's stop
-// rotation, the loading bay's thief-check waits, the slot permutation tables and the outside pages.
+// Flags and constants many parts of the game read: whether the game and the tutorial run, the
+// economy mode, the player's sound and vibration switches, button tints, the truck's stop rotation,
+// the loading bay's thief-check waits, the slot permutation tables and the outside pages. Each
+// world has its own values: the static names read and write those of the world of this thread.
 #include <array>
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/core/state_table.h"
 #include "engine/scene/routine.h"
 
 namespace engine {
@@ -27,40 +29,67 @@ struct ThreePosArray {
     std::array<int, 3> index{};
 };
 
+// The values of one world, with their first-use values.
+struct GlobalClassState {
+    bool isGameRunning = false;
+    bool isDebug = false;
+    bool isTutorialActive = false;
+    bool isSmartData = false;
+    bool isZoomCam = false;
+    bool isThiefTutShown = false;
+    bool isAngryCustTutShown = false;
+    std::string PlayerName;
+    int MusicVoulme = 1;
+    int SoundVoulme = 1;
+    bool VibrationVoulme = true;
+    std::string moreGamesAndroid;
+    std::string privacyPolicy;
+    std::string moreGamesIos;
+    std::string QuenfoldLink;
+    engine::Color enableColor{1.f, 1.f, 1.f, 1.f};
+    engine::Color disableColor{1.f, 1.f, 1.f, 0.5f};
+    engine::Vec3 truckStopRotation{0.f, -90.f, 0.f};
+    std::array<TwoPosArray, 2> twoPos{};
+    std::array<ThreePosArray, 6> threePos{};
+};
+
 class GlobalClass {
+    template <auto Member>
+    using Field = engine::StateField<GlobalClassState, Member>;
+
   public:
     GlobalClass() = delete;
 
-    static inline bool isGameRunning = false;
-    static inline bool isDebug = false;
-    static inline bool isTutorialActive = false;
-    static inline bool isSmartData = false;
-    static inline bool isZoomCam = false;
-    static inline bool isThiefTutShown = false;
-    static inline bool isAngryCustTutShown = false;
-    static inline std::string PlayerName;
+    static constexpr Field<&GlobalClassState::isGameRunning> isGameRunning{};
+    static constexpr Field<&GlobalClassState::isDebug> isDebug{};
+    static constexpr Field<&GlobalClassState::isTutorialActive> isTutorialActive{};
+    static constexpr Field<&GlobalClassState::isSmartData> isSmartData{};
+    static constexpr Field<&GlobalClassState::isZoomCam> isZoomCam{};
+    static constexpr Field<&GlobalClassState::isThiefTutShown> isThiefTutShown{};
+    static constexpr Field<&GlobalClassState::isAngryCustTutShown> isAngryCustTutShown{};
+    static constexpr Field<&GlobalClassState::PlayerName> PlayerName{};
     // 1 on, 0 off.
-    static inline int MusicVoulme = 1;
-    static inline int SoundVoulme = 1;
-    static inline bool VibrationVoulme = true;
+    static constexpr Field<&GlobalClassState::MusicVoulme> MusicVoulme{};
+    static constexpr Field<&GlobalClassState::SoundVoulme> SoundVoulme{};
+    static constexpr Field<&GlobalClassState::VibrationVoulme> VibrationVoulme{};
     // Outside pages; read from the build settings at start-up (ApplySettings).
-    static inline std::string moreGamesAndroid;
-    static inline std::string privacyPolicy;
-    static inline std::string moreGamesIos;
-    static inline std::string QuenfoldLink;
+    static constexpr Field<&GlobalClassState::moreGamesAndroid> moreGamesAndroid{};
+    static constexpr Field<&GlobalClassState::privacyPolicy> privacyPolicy{};
+    static constexpr Field<&GlobalClassState::moreGamesIos> moreGamesIos{};
+    static constexpr Field<&GlobalClassState::QuenfoldLink> QuenfoldLink{};
     // Tints of affordable and unaffordable buttons, set at start-up.
-    static inline engine::Color enableColor{1.f, 1.f, 1.f, 1.f};
-    static inline engine::Color disableColor{1.f, 1.f, 1.f, 0.5f};
+    static constexpr Field<&GlobalClassState::enableColor> enableColor{};
+    static constexpr Field<&GlobalClassState::disableColor> disableColor{};
     // Local rotation of a truck standing at its stop, in degrees.
-    static inline engine::Vec3 truckStopRotation{0.f, -90.f, 0.f};
-    // The loading bay's thief-check intervals.
+    static constexpr Field<&GlobalClassState::truckStopRotation> truckStopRotation{};
+    // The loading bay's thief-check intervals (constants: the same in every world).
     static inline const engine::Seconds OneTwentySecondWait{120.0};
     static inline const engine::Seconds EightySecondWait{80.0};
     static inline const engine::Seconds FourtySecondWait{40.0};
     static inline const engine::Seconds TwentySecondWait{20.0};
     // Every order of two and of three slots; filled by SetUpArrayIndex.
-    static inline std::array<TwoPosArray, 2> twoPos{};
-    static inline std::array<ThreePosArray, 6> threePos{};
+    static constexpr Field<&GlobalClassState::twoPos> twoPos{};
+    static constexpr Field<&GlobalClassState::threePos> threePos{};
 
     // Reads the outside pages from the build settings (store developer page, privacy policy,
     // contact page). A null settings object leaves them empty.
@@ -75,7 +104,7 @@ class GlobalClass {
     static const std::array<int, 3>& GetThreePosArray();
     static const std::array<int, 3>& GetThreePosArray(engine::Random& random);
 
-    // Every static back to its first-use value (tests).
+    // Every value of this thread's world back to its first-use value.
     static void ResetToDefaults();
 };
 
