@@ -53,10 +53,6 @@ TEST(FactoryScenarioTest, RejectsWhatIsNotAStageOfTheGame) {
 TEST(FactoryScenarioTest, TheSaveLayerReadsTheStageBack) {
     engine::World world(1);
     world.MakeCurrent();
-    game::GameServices::Reset();
-    game::GlobalClass::ResetToDefaults();
-    game::GameplayManager::ClearInstance();
-    game::LocalDataManager::ClearInstance();
     services::MemoryPreferenceStore store;
     game::GameServices::Get().prefs = &store;
 
@@ -89,10 +85,6 @@ TEST(FactoryScenarioTest, TheSaveLayerReadsTheStageBack) {
     const game::PlayerData::Levels one{1, 1, 1, 1, 1, 1, 1};
     EXPECT_EQ(d.processUnitSpeed, one);
     EXPECT_EQ(d.managerCount, one);
-
-    game::GameServices::Reset();
-    game::GameplayManager::ClearInstance();
-    game::LocalDataManager::ClearInstance();
 }
 
 }  // namespace

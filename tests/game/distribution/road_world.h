@@ -50,10 +50,6 @@ class RoadWorld {
         world.SetRegistry(&registry);
         world.MakeCurrent();
         facilities.emplace(world);
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::GlobalClass::ResetToDefaults();
-        game::TouchScript::TouchingObject = nullptr;
 
         manager = world.CreateNode("GameplayManager")->AddComponent<game::GameplayManager>();
         game::GameplayManager::VIPTruckLoadingSpeed =
@@ -96,13 +92,6 @@ class RoadWorld {
         routeNode->SetPosition({-12.f, 0.f, 0.f});
         route = routeNode != nullptr ? routeNode->GetComponent<game::TruckRoute>() : nullptr;
         factory->thisRoute = route;
-    }
-
-    ~RoadWorld() {
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::TouchScript::TouchingObject = nullptr;
-        game::GlobalClass::ResetToDefaults();
     }
 
     // The factory is the one on screen.

@@ -3,7 +3,8 @@
 // The game as the headless program runs it, for tests of the real main scene: the engine's and the
 // game's components, the world's facilities, the packaged assets and tuning data, a save in
 // memory and no remote configuration. The shared state of the game (its singletons, settings,
-// services and touch fields) starts clean and is cleaned again afterwards.
+// services and touch fields) belongs to the run's world: it starts clean and goes with it. Each run
+// binds its world to the thread that makes it, so runs on different threads share nothing.
 #include <cstdint>
 #include <optional>
 
@@ -36,29 +37,15 @@ class MainSceneRun {
         world.SetRegistry(&registry);
         world.MakeCurrent();
         facilities.emplace(world);  // once the world has its assets: the palette comes from them
-        ResetShared();
         game::GameServices::Get().prefs = &store;
         world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
     }
-    ~MainSceneRun() { ResetShared(); }
     MainSceneRun(const MainSceneRun&) = delete;
     MainSceneRun& operator=(const MainSceneRun&) = delete;
 
     // Loads the main scene (the save, if any, must be in `store` by then).
     bool Start() { return world.LoadSceneNow(1); }
     game::GameplayManager* manager() const { return game::GameplayManager::instance(); }
-
-    static void ResetShared() {
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::RConfigManager::ClearInstance();
-        game::CameraMove::ClearInstance();
-        game::TouchScript::ClearInstance();
-        game::TouchScript::ResetPublished();
-    }
 
     engine::AssetStore assets;
     engine::ComponentRegistry registry;
