@@ -26,6 +26,7 @@
 #include "engine/scene/world.h"
 #include "engine/scene/world_facilities.h"
 #include "engine/ui/ui_event_system.h"
+#include "game/director/ads_manager.h"
 #include "game/director/factory_report.h"
 #include "game/director/factory_scenario.h"
 #include "game/director/game_components.h"
@@ -83,10 +84,10 @@ std::optional<int> LoadSettings(const RunOptions& opt, const engine::AssetStore&
     return std::nullopt;
 }
 
-// On a virtual clock the game would race through the fetch's time limit while the request is on
-// the wire. While a fetch or an activation is outstanding and its answer has not arrived, the run
-// waits for it in real time, up to the client's own timeout and a margin; after one wait that long
-// it stops waiting and lets the game's own time limit decide.
+// On a virtual clock (headless, or fixed frames in the window) the game would race through the fetch's time
+// limit while the request is on the wire. While a fetch or an activation is outstanding and its answer has
+// not arrived, the run waits for it in real time, up to the client's own timeout and a margin; after one wait
+// that long it stops waiting and lets the game's own time limit decide.
 class NetworkWait {
   public:
     NetworkWait(TrackedRemoteConfig& config, engine::MainThreadQueue& queue, double timeoutSeconds)
@@ -154,6 +155,11 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
         manager != nullptr ? game::FactoryReport::Factories(*manager) : nlohmann::json::array();
     report["credit_earned"] =
         manager != nullptr ? game::FactoryReport::CreditEarned(*manager).ToString() : "0";
+    report["upgrades_bought"] =
+        manager != nullptr ? game::FactoryReport::UpgradesBought(*manager) : nlohmann::json::array();
+    report["offers"] = manager != nullptr ? game::FactoryReport::Offers(*manager) : nlohmann::json::object();
+    const game::AdsManager* ads = game::AdsManager::instance();
+    report["ads"] = game::FactoryReport::Ads(ads != nullptr ? ads->counters : game::AdsCounters{});
     report["current_factory"] =
         manager != nullptr && manager->currFactory != nullptr ? manager->currFactory->factoryindex : -1;
     if (const engine::Camera* camera = engine::Camera::main(world)) {
@@ -281,8 +287,16 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
             window.script = &script;
             window.frameStats = opt.frameStats;
             window.report = opt.report.empty() ? nullptr : &report;  // else printed on its own line
-            window.afterFrame = [&services, &frames](engine::World&, double realSeconds) {
-                services.AfterFrame(realSeconds);
+            // On fixed frames the game's start must not depend on how fast the network answers
+            // either: the run waits for it as a headless one does.
+            window.fixedFrameSeconds = opt.fixedFrames ? engine::HeadlessRunner::kDefaultFrameLength : 0.0;
+            const bool waitForNetwork = opt.fixedFrames;
+            window.afterFrame = [&services, &frames, &networkWait, waitForNetwork](engine::World&,
+                                                                                   double frameSeconds) {
+                services.AfterFrame(frameSeconds);
+                if (waitForNetwork) {
+                    networkWait.AfterFrame();
+                }
                 ++frames;
             };
             window.onPause = [](bool paused) {

@@ -36,6 +36,7 @@
 #include "game/director/r_config_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
+#include "services/ads/simulated_ad_mediation.h"
 #include "services/prefs/memory_preference_store.h"
 #include "services/prefs/sqlite_preference_store.h"
 
@@ -137,7 +138,7 @@ enum class SaveKind { kMemory, kSqlite };
 // The game on a virtual clock.
 class Game {
   public:
-    explicit Game(bool topState, SaveKind save = SaveKind::kMemory)
+    explicit Game(bool topState, SaveKind save = SaveKind::kMemory, bool withAds = false)
         : assets(BELTBAY_SOURCE_ASSETS), world(7), runner(world) {
         engine::log::SetLevel("error");
         engine::RegisterEngineComponents(registry);
@@ -163,6 +164,15 @@ class Game {
             store = std::make_unique<services::MemoryPreferenceStore>();
         }
         game::GameServices::Get().prefs = store.get();
+        if (withAds) {
+            // The simulated ad network as a headless run has it: interstitials close themselves.
+            services::AdSimulationConfig config;
+            config.autoCloseInterstitial = true;
+            ads = std::make_unique<services::SimulatedAdMediation>(config, world.mainQueue());
+            ads->SetSdkKey("bench-sdk-key");
+            game::GameServices::Get().ads = ads.get();
+            runner.SetAfterFrame([this](engine::World&) { ads->Tick(kFrame); });
+        }
         if (topState) {
             game::FactoryScenario scenario;
             std::string error;
@@ -201,6 +211,7 @@ class Game {
     std::optional<engine::WorldFacilities> facilities;
     std::filesystem::path dataDir;
     std::unique_ptr<services::PreferenceStore> store;
+    std::unique_ptr<services::SimulatedAdMediation> ads;
     engine::HeadlessRunner runner;
     bool ok = false;
 };
@@ -222,10 +233,12 @@ void BM_TopStateFrame(benchmark::State& state) {
 BENCHMARK(BM_TopStateFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // /save:0 keeps the save in memory, /save:1 in the real SQLite file, whose credit saves (one every
-// ten game seconds) must then reach the disk while the count runs.
+// ten game seconds) must then reach the disk while the count runs. /ads:1 adds the simulated ad
+// network: the counted stretch then holds the first interstitials (at 200 and 320 game seconds),
+// whose events carry their texts on the heap.
 void BM_SteadyPlayAllocations(benchmark::State& state) {
     const bool sqlite = state.range(0) != 0;
-    Game game(true, sqlite ? SaveKind::kSqlite : SaveKind::kMemory);
+    Game game(true, sqlite ? SaveKind::kSqlite : SaveKind::kMemory, state.range(1) != 0);
     if (!game.ok) {
         state.SkipWithError("the main scene did not start at the top state");
         return;
@@ -249,9 +262,10 @@ void BM_SteadyPlayAllocations(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SteadyPlayAllocations)
-    ->ArgName("save")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"save", "ads"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
