@@ -114,26 +114,36 @@ class StateTable {
 
 // A name that reads and writes one member of the current state table's `State` object, so that a
 // static field such as `GlobalClass::isGameRunning` keeps its spelling at every use while each
-// world has its own value. It holds nothing itself.
-template <typename State, auto Member>
+// world has its own value. It holds only which member it names; two names of members of one type
+// have one type (so `flag ? enableColor : disableColor` reads as it did). Declare one with FieldOf.
+template <typename State, typename T>
 class StateField {
   public:
-    using value_type = std::remove_reference_t<decltype(std::declval<State&>().*Member)>;
+    using value_type = T;
 
-    constexpr StateField() = default;
+    constexpr explicit StateField(T State::*member) : m_member(member) {}
 
-    value_type& get() const { return StateTable::Current().Get<State>().*Member; }
-    operator value_type&() const { return get(); }
-    const StateField& operator=(const value_type& value) const {
+    T& get() const { return StateTable::Current().Get<State>().*m_member; }
+    operator T&() const { return get(); }
+    const StateField& operator=(const T& value) const {
         get() = value;
         return *this;
     }
-    value_type* operator->() const { return &get(); }
+    T* operator->() const { return &get(); }
     template <typename Index>
     decltype(auto) operator[](Index&& index) const {
         return get()[std::forward<Index>(index)];
     }
-    friend bool operator==(const StateField& field, const value_type& value) { return field.get() == value; }
+    friend bool operator==(const StateField& field, const T& value) { return field.get() == value; }
+
+  private:
+    T State::*m_member;
 };
+
+// `static constexpr auto isGameRunning = engine::FieldOf(&GlobalClassState::isGameRunning);`
+template <typename State, typename T>
+constexpr StateField<State, T> FieldOf(T State::*member) {
+    return StateField<State, T>(member);
+}
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // open, credit per minute, offline earnings, the periodic credit save, switching between factories
 // and buying the next one.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/scene/world.h"
@@ -40,12 +41,10 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     static constexpr std::int64_t kOfflineMinutesThreshold = 5;
 
     // A worker's speed after a tap; set at initialisation from the tuning data.
-    static constexpr engine::StateField<GameplaySpeeds, &GameplaySpeeds::WorkerMaxSpeed> WorkerMaxSpeed{};
+    static constexpr auto WorkerMaxSpeed = engine::FieldOf(&GameplaySpeeds::WorkerMaxSpeed);
     // Fill added to a VIP truck's loading and waiting meters per fixed step.
-    static constexpr engine::StateField<GameplaySpeeds, &GameplaySpeeds::VIPTruckLoadingSpeed>
-        VIPTruckLoadingSpeed{};
-    static constexpr engine::StateField<GameplaySpeeds, &GameplaySpeeds::VIPTruckWaitingSpeed>
-        VIPTruckWaitingSpeed{};
+    static constexpr auto VIPTruckLoadingSpeed = engine::FieldOf(&GameplaySpeeds::VIPTruckLoadingSpeed);
+    static constexpr auto VIPTruckWaitingSpeed = engine::FieldOf(&GameplaySpeeds::VIPTruckWaitingSpeed);
 
     bool isInitCompleted = false;
     // Seconds between two saves of the credit (scene-set).
@@ -135,6 +134,10 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
 
     // Refreshes the upgrade-available markers after a credit change.
     void CheckForUpdateNotif(bool isForced);
+    // Shows the markers as the factories last set them on the HUD's badges.
+    void ShowUpdateNotif();
+    // A VIP truck of the current factory has finished loading: the HUD's expedite offers end.
+    void HideExpeditOffers();
     // Process-line interval and package speed of the top speed level, for expedite production.
     void CalculateExpediteProducValues();
     // Ends the rapid start of the open factories.
@@ -164,6 +167,10 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     // Offline earnings at start-up: paid when away more than five minutes.
     void PayOfflineEarnings();
 
+    // The display texts of the credit and the credit per minute, kept so writing them allocates
+    // nothing once they have room.
+    std::string m_creditText;
+    std::string m_creditPerMinText;
     // Private copies of the expedite values.
     float prevProductionProductInterval = 0.f;
     float prevProductionPackageSpeed = 0.f;

@@ -35,7 +35,7 @@ class SecurityOffer {
 
   private:
     // Of the world of this thread.
-    static constexpr engine::StateField<SecurityOfferOfWorld, &SecurityOfferOfWorld::current> s_current{};
+    static constexpr auto s_current = engine::FieldOf(&SecurityOfferOfWorld::current);
 };
 
 }  // namespace game

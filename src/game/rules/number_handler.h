@@ -36,16 +36,11 @@ class NumberHandler {
 
     // Parsed thresholds, shared by every display of the world of this thread; zero until a
     // component fills them.
-    static constexpr engine::StateField<NumberHandlerThresholds, &NumberHandlerThresholds::m_Quintillion>
-        m_Quintillion{};
-    static constexpr engine::StateField<NumberHandlerThresholds, &NumberHandlerThresholds::m_Sextillion>
-        m_Sextillion{};
-    static constexpr engine::StateField<NumberHandlerThresholds, &NumberHandlerThresholds::m_Septillion>
-        m_Septillion{};
-    static constexpr engine::StateField<NumberHandlerThresholds, &NumberHandlerThresholds::m_Octillion>
-        m_Octillion{};
-    static constexpr engine::StateField<NumberHandlerThresholds, &NumberHandlerThresholds::m_Nonillion>
-        m_Nonillion{};
+    static constexpr auto m_Quintillion = engine::FieldOf(&NumberHandlerThresholds::m_Quintillion);
+    static constexpr auto m_Sextillion = engine::FieldOf(&NumberHandlerThresholds::m_Sextillion);
+    static constexpr auto m_Septillion = engine::FieldOf(&NumberHandlerThresholds::m_Septillion);
+    static constexpr auto m_Octillion = engine::FieldOf(&NumberHandlerThresholds::m_Octillion);
+    static constexpr auto m_Nonillion = engine::FieldOf(&NumberHandlerThresholds::m_Nonillion);
 
     // Parses the thresholds tier by tier (Qi, Sx, Sp, Oc, No), index 0, 1, 2 within each. The first
     // missing or malformed text is logged and ends the parsing: it and every threshold after it

@@ -18,7 +18,7 @@ struct GuiCameraOfWorld {
 class GuiController : public engine::Component, public engine::Singleton<GuiController> {
   public:
     // The camera on the controller's own object (of this thread's world).
-    static constexpr engine::StateField<GuiCameraOfWorld, &GuiCameraOfWorld::guiCam> guiCam{};
+    static constexpr auto guiCam = engine::FieldOf(&GuiCameraOfWorld::guiCam);
 
     static engine::Camera* GetGuiCam() { return guiCam; }
 

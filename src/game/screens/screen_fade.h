@@ -24,7 +24,7 @@ struct ScreenFadeOfWorld {
 class ScreenFade : public engine::Component {
   public:
     // The last fade object of this thread's world that was enabled.
-    static constexpr engine::StateField<ScreenFadeOfWorld, &ScreenFadeOfWorld::screenFade> screenFade{};
+    static constexpr auto screenFade = engine::FieldOf(&ScreenFadeOfWorld::screenFade);
 
     // The material of this object's own renderer, taken when first enabled.
     engine::Material* thisMaterial = nullptr;

@@ -49,7 +49,7 @@ class AdRequests {
 
   private:
     // Of the world of this thread.
-    static constexpr engine::StateField<AdRequestsOfWorld, &AdRequestsOfWorld::instance> s_instance{};
+    static constexpr auto s_instance = engine::FieldOf(&AdRequestsOfWorld::instance);
 };
 
 }  // namespace game

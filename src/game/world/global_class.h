@@ -34,6 +34,7 @@ struct GlobalClassState {
     bool isGameRunning = false;
     bool isDebug = false;
     bool isTutorialActive = false;
+    int tutorialStep = 0;
     bool isSmartData = false;
     bool isZoomCam = false;
     bool isThiefTutShown = false;
@@ -54,42 +55,42 @@ struct GlobalClassState {
 };
 
 class GlobalClass {
-    template <auto Member>
-    using Field = engine::StateField<GlobalClassState, Member>;
-
   public:
     GlobalClass() = delete;
 
-    static constexpr Field<&GlobalClassState::isGameRunning> isGameRunning{};
-    static constexpr Field<&GlobalClassState::isDebug> isDebug{};
-    static constexpr Field<&GlobalClassState::isTutorialActive> isTutorialActive{};
-    static constexpr Field<&GlobalClassState::isSmartData> isSmartData{};
-    static constexpr Field<&GlobalClassState::isZoomCam> isZoomCam{};
-    static constexpr Field<&GlobalClassState::isThiefTutShown> isThiefTutShown{};
-    static constexpr Field<&GlobalClassState::isAngryCustTutShown> isAngryCustTutShown{};
-    static constexpr Field<&GlobalClassState::PlayerName> PlayerName{};
+    static constexpr auto isGameRunning = engine::FieldOf(&GlobalClassState::isGameRunning);
+    static constexpr auto isDebug = engine::FieldOf(&GlobalClassState::isDebug);
+    static constexpr auto isTutorialActive = engine::FieldOf(&GlobalClassState::isTutorialActive);
+    // The tutorial's current step while it runs (the tutorial sets it); the HUD's buttons wait
+    // for step 9.
+    static constexpr auto tutorialStep = engine::FieldOf(&GlobalClassState::tutorialStep);
+    static constexpr auto isSmartData = engine::FieldOf(&GlobalClassState::isSmartData);
+    static constexpr auto isZoomCam = engine::FieldOf(&GlobalClassState::isZoomCam);
+    static constexpr auto isThiefTutShown = engine::FieldOf(&GlobalClassState::isThiefTutShown);
+    static constexpr auto isAngryCustTutShown = engine::FieldOf(&GlobalClassState::isAngryCustTutShown);
+    static constexpr auto PlayerName = engine::FieldOf(&GlobalClassState::PlayerName);
     // 1 on, 0 off.
-    static constexpr Field<&GlobalClassState::MusicVoulme> MusicVoulme{};
-    static constexpr Field<&GlobalClassState::SoundVoulme> SoundVoulme{};
-    static constexpr Field<&GlobalClassState::VibrationVoulme> VibrationVoulme{};
+    static constexpr auto MusicVoulme = engine::FieldOf(&GlobalClassState::MusicVoulme);
+    static constexpr auto SoundVoulme = engine::FieldOf(&GlobalClassState::SoundVoulme);
+    static constexpr auto VibrationVoulme = engine::FieldOf(&GlobalClassState::VibrationVoulme);
     // Outside pages; read from the build settings at start-up (ApplySettings).
-    static constexpr Field<&GlobalClassState::moreGamesAndroid> moreGamesAndroid{};
-    static constexpr Field<&GlobalClassState::privacyPolicy> privacyPolicy{};
-    static constexpr Field<&GlobalClassState::moreGamesIos> moreGamesIos{};
-    static constexpr Field<&GlobalClassState::QuenfoldLink> QuenfoldLink{};
+    static constexpr auto moreGamesAndroid = engine::FieldOf(&GlobalClassState::moreGamesAndroid);
+    static constexpr auto privacyPolicy = engine::FieldOf(&GlobalClassState::privacyPolicy);
+    static constexpr auto moreGamesIos = engine::FieldOf(&GlobalClassState::moreGamesIos);
+    static constexpr auto QuenfoldLink = engine::FieldOf(&GlobalClassState::QuenfoldLink);
     // Tints of affordable and unaffordable buttons, set at start-up.
-    static constexpr Field<&GlobalClassState::enableColor> enableColor{};
-    static constexpr Field<&GlobalClassState::disableColor> disableColor{};
+    static constexpr auto enableColor = engine::FieldOf(&GlobalClassState::enableColor);
+    static constexpr auto disableColor = engine::FieldOf(&GlobalClassState::disableColor);
     // Local rotation of a truck standing at its stop, in degrees.
-    static constexpr Field<&GlobalClassState::truckStopRotation> truckStopRotation{};
+    static constexpr auto truckStopRotation = engine::FieldOf(&GlobalClassState::truckStopRotation);
     // The loading bay's thief-check intervals (constants: the same in every world).
     static inline const engine::Seconds OneTwentySecondWait{120.0};
     static inline const engine::Seconds EightySecondWait{80.0};
     static inline const engine::Seconds FourtySecondWait{40.0};
     static inline const engine::Seconds TwentySecondWait{20.0};
     // Every order of two and of three slots; filled by SetUpArrayIndex.
-    static constexpr Field<&GlobalClassState::twoPos> twoPos{};
-    static constexpr Field<&GlobalClassState::threePos> threePos{};
+    static constexpr auto twoPos = engine::FieldOf(&GlobalClassState::twoPos);
+    static constexpr auto threePos = engine::FieldOf(&GlobalClassState::threePos);
 
     // Reads the outside pages from the build settings (store developer page, privacy policy,
     // contact page). A null settings object leaves them empty.

@@ -28,18 +28,14 @@ struct TouchScriptPublished {
 class TouchScript : public engine::Component, public engine::Singleton<TouchScript> {
   public:
     // The object hit when the current touch began; cleared when it ends.
-    static constexpr engine::StateField<TouchScriptPublished, &TouchScriptPublished::TouchingObject>
-        TouchingObject{};
+    static constexpr auto TouchingObject = engine::FieldOf(&TouchScriptPublished::TouchingObject);
     // The object hit when the last touch ended; cleared when a touch begins.
-    static constexpr engine::StateField<TouchScriptPublished, &TouchScriptPublished::TouchedObject>
-        TouchedObject{};
+    static constexpr auto TouchedObject = engine::FieldOf(&TouchScriptPublished::TouchedObject);
     // The object of a completed tap; cleared when a touch begins and by the consumer that acts on it.
-    static constexpr engine::StateField<TouchScriptPublished, &TouchScriptPublished::ClickedObject>
-        ClickedObject{};
+    static constexpr auto ClickedObject = engine::FieldOf(&TouchScriptPublished::ClickedObject);
     // A popup or a blocking tutorial step is open: touches are not processed and the camera ignores
     // input.
-    static constexpr engine::StateField<TouchScriptPublished, &TouchScriptPublished::isPopupPresent>
-        isPopupPresent{};
+    static constexpr auto isPopupPresent = engine::FieldOf(&TouchScriptPublished::isPopupPresent);
 
     // Back to a quiet start (a new world, a test).
     static void ResetPublished();
