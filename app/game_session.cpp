@@ -185,7 +185,7 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
         const engine::Vec3 p = camera->node().position();
         report["camera"] = {{"position", {p.x, p.y, p.z}},
                             {"size", camera->orthographicSize},
-                            {"map_view", game::GlobalClass::isZoomCam}};
+                            {"map_view", game::GlobalClass::isZoomCam.get()}};
     }
     if (const game::TopBannerUI* banner = game::TopBannerUI::instance()) {
         // What the HUD shows now: the banner's two texts.

@@ -76,10 +76,6 @@ TEST(FactoryScenarioTest, RefusesOutsizedInputSayingSo) {
 TEST(FactoryScenarioTest, TheSaveLayerReadsTheStageBack) {
     engine::World world(1);
     world.MakeCurrent();
-    game::GameServices::Reset();
-    game::GlobalClass::ResetToDefaults();
-    game::GameplayManager::ClearInstance();
-    game::LocalDataManager::ClearInstance();
     services::MemoryPreferenceStore store;
     game::GameServices::Get().prefs = &store;
 
@@ -112,10 +108,6 @@ TEST(FactoryScenarioTest, TheSaveLayerReadsTheStageBack) {
     const game::PlayerData::Levels one{1, 1, 1, 1, 1, 1, 1};
     EXPECT_EQ(d.processUnitSpeed, one);
     EXPECT_EQ(d.managerCount, one);
-
-    game::GameServices::Reset();
-    game::GameplayManager::ClearInstance();
-    game::LocalDataManager::ClearInstance();
 }
 
 }  // namespace

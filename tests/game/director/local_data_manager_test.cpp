@@ -82,19 +82,12 @@ class LocalDataManagerTest : public ::testing::Test {
   protected:
     LocalDataManagerTest() {
         world.MakeCurrent();
-        GameServices::Reset();
-        GlobalClass::ResetToDefaults();
         UseStore({});
         manager = world.CreateNode("GameplayManager")->AddComponent<GameplayManager>();
         manager->gameData = TestGameData();
         save = world.CreateNode("LocalDataManager")->AddComponent<LocalDataManager>();
         save->SetClock([this] { return now; });
     }
-    ~LocalDataManagerTest() override {
-        GameServices::Reset();
-        GlobalClass::ResetToDefaults();
-    }
-
     void UseStore(PrefMap flushed) {
         store = std::make_unique<services::MemoryPreferenceStore>(std::move(flushed));
         GameServices::Get().prefs = store.get();

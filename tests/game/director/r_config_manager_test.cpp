@@ -101,16 +101,9 @@ class RConfigManagerTest : public ::testing::Test {
     RConfigManagerTest() {
         world.SetAssets(&assets);
         world.MakeCurrent();
-        GameServices::Reset();
-        GlobalClass::ResetToDefaults();
         manager = world.CreateNode("GameplayManager")->AddComponent<GameplayManager>();
         loader = world.CreateNode("RConfigManager")->AddComponent<RConfigManager>();
     }
-    ~RConfigManagerTest() override {
-        GameServices::Reset();
-        GlobalClass::ResetToDefaults();
-    }
-
     void StartServer(const TempDir& dir, services::ConfigDocumentServer::FailMode fail =
                                              services::ConfigDocumentServer::FailMode::None) {
         services::ConfigDocumentServer::Options options;

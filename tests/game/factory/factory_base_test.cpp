@@ -56,15 +56,8 @@ class FactoryWorld {
         world.SetAssets(&assets);
         world.SetRegistry(&registry);
         world.MakeCurrent();
-        GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::GameServices::Reset();
-        GlobalClass::ResetToDefaults();
         GlobalClass::SetUpArrayIndex();
         GlobalClass::isSmartData = true;
-        TouchScript::ClickedObject = nullptr;
-        TouchScript::isPopupPresent = false;
         store = std::make_unique<services::MemoryPreferenceStore>();
         game::GameServices::Get().prefs = store.get();
         materials.GetOrCreate("conveyor_belt");
@@ -84,15 +77,6 @@ class FactoryWorld {
 
         save = world.CreateNode("LocalDataManager")->AddComponent<game::LocalDataManager>();
         save->Load();
-    }
-    ~FactoryWorld() {
-        GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::GameServices::Reset();
-        GlobalClass::ResetToDefaults();
-        TouchScript::ClickedObject = nullptr;
-        TouchScript::isPopupPresent = false;
     }
 
     // A factory of `product` at `z`, as the manager's factory `index`.

@@ -25,8 +25,6 @@ using game::UpgradeCost;
 class UpgradeCostTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameplayManager::ClearInstance();
-        GlobalClass::ResetToDefaults();
         world.MakeCurrent();
         manager = world.CreateNode("GameplayManager")->AddComponent<GameplayManager>();
         engine::Node* node = world.CreateNode("Factory");
@@ -34,11 +32,6 @@ class UpgradeCostTest : public ::testing::Test {
         cost = node->AddComponent<UpgradeCost>();
         ASSERT_EQ(cost->thisBase, factory);
     }
-    void TearDown() override {
-        GameplayManager::ClearInstance();
-        GlobalClass::ResetToDefaults();
-    }
-
     // Formula economy, every base cost 1,000.
     void UseFormulas() {
         GlobalClass::isSmartData = true;
