@@ -9,35 +9,13 @@
 // Each starts the game, lets the loading screen close and the belts, bays and roads fill (warm-up),
 // then measures.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
-#include <system_error>
 
-#include "engine/assets/asset_store.h"
-#include "engine/backend/headless/headless_runner.h"
-#include "engine/core/log.h"
-#include "engine/scene/component_registry.h"
-#include "engine/scene/engine_components.h"
-#include "engine/scene/world.h"
-#include "engine/scene/world_facilities.h"
-#include "game/director/factory_scenario.h"
-#include "game/director/game_components.h"
-#include "game/director/gameplay_manager.h"
-#include "game/director/local_data_manager.h"
-#include "game/director/main_director.h"
-#include "game/director/r_config_manager.h"
-#include "game/world/game_services.h"
-#include "game/world/global_class.h"
-#include "services/prefs/memory_preference_store.h"
-#include "services/prefs/sqlite_preference_store.h"
+#include "production_game.h"
 
 // ---- allocation counting: every heap allocation of the process passes here ------------------
 // The C allocation functions are replaced in this program and forward to the C library's own, so
@@ -121,100 +99,9 @@ void* pvalloc(std::size_t size) {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr double kWarmUpSeconds = 120.0;
-
-const char* const kTopState = R"({
-  "factoryUnlocked": 6, "credit": "1000000000000000",
-  "managerCount": [2], "currProduct": [10], "currSubProduct": [3], "processLinesUnlocked": [6],
-  "processUnitSpeed": [10], "workerCount": [8], "workerSpeed": [10], "workerCapacity": [4],
-  "trucksCount": [8], "truckLoadSpeed": [10], "truckCapacity": [25], "tutorialState": 100
-})";
-
-// Where the save is kept: in memory, or in the real SQLite store in a fresh temporary folder.
-enum class SaveKind { kMemory, kSqlite };
-
-// The game on a virtual clock.
-class Game {
-  public:
-    explicit Game(bool topState, SaveKind save = SaveKind::kMemory)
-        : assets(BELTBAY_SOURCE_ASSETS), world(7), runner(world) {
-        engine::log::SetLevel("error");
-        engine::RegisterEngineComponents(registry);
-        game::RegisterGameComponents(registry);
-        world.SetAssets(&assets);
-        world.SetRegistry(&registry);
-        world.MakeCurrent();
-        facilities.emplace(world);  // as the game program gives them
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::RConfigManager::ClearInstance();
-        if (save == SaveKind::kSqlite) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "beltbay-bench-XXXXXX").string();
-            if (::mkdtemp(pattern.data()) == nullptr) {
-                engine::log::Error("bench: no temporary folder for the save");
-                return;
-            }
-            dataDir = pattern;
-            auto sqlite = std::make_unique<services::SqlitePreferenceStore>(dataDir);
-            if (!sqlite->IsOpen()) {
-                engine::log::Error("bench: the save in {} does not open", dataDir.string());
-                return;
-            }
-            store = std::move(sqlite);
-        } else {
-            store = std::make_unique<services::MemoryPreferenceStore>();
-        }
-        game::GameServices::Get().prefs = store.get();
-        if (topState) {
-            game::FactoryScenario scenario;
-            std::string error;
-            if (!game::FactoryScenario::Parse(kTopState, scenario, error) || !scenario.WriteTo(*store)) {
-                engine::log::Error("bench: the top state does not load: {}", error);
-            }
-        }
-        world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
-        ok = world.LoadSceneNow(1);
-        runner.RunFor(kWarmUpSeconds);
-        const game::GameplayManager* manager = game::GameplayManager::instance();
-        ok = ok && manager != nullptr && manager->isInitCompleted &&
-             manager->factoryUnlocked == (topState ? 6 : 1);
-    }
-    ~Game() {
-        game::GameServices::Reset();
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::RConfigManager::ClearInstance();
-        store.reset();
-        if (!dataDir.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(dataDir, ec);
-        }
-    }
-
-    // The credit as the save file holds it now, read by a second connection (SQLite save only).
-    game::BigInteger CreditOnDisk() const {
-        services::SqlitePreferenceStore reader(dataDir);
-        game::BigInteger credit;
-        if (!game::BigInteger::TryParse(reader.GetString(game::LocalDataManager::kPlayerCreditKey), credit)) {
-            credit = -1;
-        }
-        return credit;
-    }
-
-    engine::AssetStore assets;
-    engine::ComponentRegistry registry;
-    engine::World world;
-    std::optional<engine::WorldFacilities> facilities;
-    std::filesystem::path dataDir;
-    std::unique_ptr<services::PreferenceStore> store;
-    engine::HeadlessRunner runner;
-    bool ok = false;
-};
+using bench::Game;
+using bench::kFrame;
+using bench::SaveKind;
 
 void BM_TopStateFrame(benchmark::State& state) {
     Game game(true);

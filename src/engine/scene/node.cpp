@@ -107,10 +107,31 @@ std::string Node::PathName() const {
     return up.empty() ? m_name : up + "/" + m_name;
 }
 
-Mat4 Node::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                 glm::scale(Mat4(1.f), m_localScale);
-    return m_parent != nullptr ? m_parent->localToWorldMatrix() * local : local;
+const Mat4& Node::localToWorldMatrix() const {
+    if (m_worldStale) {
+        const Mat4 local = glm::translate(Mat4(1.f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                           glm::scale(Mat4(1.f), m_localScale);
+        m_localToWorld = m_parent != nullptr ? m_parent->localToWorldMatrix() * local : local;
+        m_worldStale = false;
+    }
+    return m_localToWorld;
+}
+
+void Node::TransformChanged() {
+    if (m_worldStale) {
+        return;
+    }
+    m_worldStale = true;
+    if (m_transformFollowers > 0) {
+        for (const auto& c : m_components) {
+            if (c->m_followsTransform && !c->m_destroyed) {
+                c->OnTransformChanged();
+            }
+        }
+    }
+    for (const auto& child : m_children) {
+        child->TransformChanged();
+    }
 }
 
 Mat4 Node::worldToLocalMatrix() const {
@@ -140,6 +161,7 @@ Vec3 Node::InverseTransformPoint(const Vec3& world) const {
 
 void Node::SetPosition(const Vec3& world) {
     m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
+    TransformChanged();
 }
 
 Quat Node::rotation() const {
@@ -149,6 +171,7 @@ Quat Node::rotation() const {
 void Node::SetRotation(const Quat& world) {
     m_localRotation =
         glm::normalize(m_parent != nullptr ? glm::inverse(m_parent->rotation()) * world : world);
+    TransformChanged();
 }
 
 Vec3 Node::lossyScale() const {
@@ -179,14 +202,15 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     siblings.erase(it);
     m_parent = target;
     target->m_children.push_back(std::move(self));
+    TransformChanged();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const Vec3 parentScale = target->lossyScale();
-        m_localScale = {parentScale.x != 0.f ? worldScale.x / parentScale.x : worldScale.x,
-                        parentScale.y != 0.f ? worldScale.y / parentScale.y : worldScale.y,
-                        parentScale.z != 0.f ? worldScale.z / parentScale.z : worldScale.z};
+        SetLocalScale({parentScale.x != 0.f ? worldScale.x / parentScale.x : worldScale.x,
+                       parentScale.y != 0.f ? worldScale.y / parentScale.y : worldScale.y,
+                       parentScale.z != 0.f ? worldScale.z / parentScale.z : worldScale.z});
     }
     PropagateActive(target->m_activeInHierarchy);
 }

@@ -36,13 +36,25 @@ class Node {
 
     // Transform, local to the parent.
     const Vec3& localPosition() const { return m_localPosition; }
-    void SetLocalPosition(const Vec3& p) { m_localPosition = p; }
+    void SetLocalPosition(const Vec3& p) {
+        m_localPosition = p;
+        TransformChanged();
+    }
     const Quat& localRotation() const { return m_localRotation; }
-    void SetLocalRotation(const Quat& q) { m_localRotation = glm::normalize(q); }
+    void SetLocalRotation(const Quat& q) {
+        m_localRotation = glm::normalize(q);
+        TransformChanged();
+    }
     Vec3 localEulerAngles() const { return EulerDegreesFromQuat(m_localRotation); }
-    void SetLocalEulerAngles(const Vec3& degrees) { m_localRotation = QuatFromEulerDegrees(degrees); }
+    void SetLocalEulerAngles(const Vec3& degrees) {
+        m_localRotation = QuatFromEulerDegrees(degrees);
+        TransformChanged();
+    }
     const Vec3& localScale() const { return m_localScale; }
-    void SetLocalScale(const Vec3& s) { m_localScale = s; }
+    void SetLocalScale(const Vec3& s) {
+        m_localScale = s;
+        TransformChanged();
+    }
 
     // Transform in the world.
     Vec3 position() const;
@@ -52,7 +64,8 @@ class Node {
     Vec3 eulerAngles() const { return EulerDegreesFromQuat(rotation()); }
     void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEulerDegrees(degrees)); }
     Vec3 lossyScale() const;
-    Mat4 localToWorldMatrix() const;
+    // Kept until the node or an ancestor moves, so reading it again costs nothing.
+    const Mat4& localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const;
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
@@ -111,6 +124,11 @@ class Node {
 
     void PropagateActive(bool parentActive);
     void MarkDestroyed();
+    // The local transform changed: the world matrices of this node and everything below it are
+    // stale, and components that follow their node's place hear of it (see
+    // Component::FollowTransform). A stale node's descendants are all stale, so the walk stops at
+    // a node that already is.
+    void TransformChanged();
 
     World* m_world;
     Node* m_parent = nullptr;  // null only for the world's hidden root
@@ -124,6 +142,9 @@ class Node {
     Vec3 m_localPosition{0.f};
     Quat m_localRotation{1.f, 0.f, 0.f, 0.f};
     Vec3 m_localScale{1.f};
+    mutable bool m_worldStale = true;
+    std::uint8_t m_transformFollowers = 0;  // components told when the node moves
+    mutable Mat4 m_localToWorld{1.f};
     std::vector<std::unique_ptr<Node>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
 };
