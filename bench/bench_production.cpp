@@ -2,35 +2,22 @@
 //   - BM_TopStateFrame: one frame of simulation with all six factories at their top levels, as a
 //     share of a 60 Hz frame (16.7 ms) in the counter "frame_share_pct";
 //   - BM_SteadyPlayAllocations: heap allocations (the C allocation functions are replaced and
-//     count every call, operator new and C libraries included) over 10,000 frames of steady play
-//     at the top state, in "allocations"; /save:0 keeps the save in memory, /save:1 in the real
-//     SQLite file. Where they come from: run it under gdb with "break AllocationWhileCounting".
+//     count every call, operator new and C libraries included) over 10,000 frames, and over an
+//     hour of game time (216,000 frames), of steady play at the top state, in "allocations";
+//     /save:0 keeps the save in memory, /save:1 in the real SQLite file. Where they come from: run it under
+//     gdb with "break AllocationWhileCounting".
 //   - BM_HeadlessSpeed/top and /new: game seconds per wall second, in "game_s_per_wall_s".
 // Each starts the game, lets the loading screen close and the belts, bays and roads fill (warm-up),
 // then measures.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 
 #include "production_game.h"
 
 // ---- allocation counting: every heap allocation of the process passes here ------------------
-// The C allocation functions are replaced in this program and forward to the C library's own, so
-// operator new (which calls malloc), aligned new, and C libraries that call malloc themselves
-// (SQLite, GMP) are all counted. free and malloc_usable_size stay the C library's: the blocks are
-// its blocks.
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* ptr, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void* __libc_valloc(std::size_t size);
-void* __libc_pvalloc(std::size_t size);
-}
-
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long long> g_allocations{0};
@@ -43,59 +30,13 @@ extern "C" __attribute__((noinline)) void AllocationWhileCounting(std::size_t si
     asm volatile("" ::"r"(size) : "memory");
 }
 
-namespace {
-inline void Count(std::size_t size) {
+void CountAllocation(std::size_t size) {
     if (g_counting.load(std::memory_order_relaxed)) {
         AllocationWhileCounting(size);
     }
 }
-}  // namespace
 
-extern "C" {
-void* malloc(std::size_t size) {
-    Count(size);
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-    Count(count * size);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* ptr, std::size_t size) {
-    // A shrink or a growth in place is not told apart from a move: every call with a size counts.
-    if (size != 0) {
-        Count(size);
-    }
-    return __libc_realloc(ptr, size);
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-    Count(size);
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    Count(size);
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) {
-        return EINVAL;
-    }
-    Count(size);
-    void* p = __libc_memalign(alignment, size);
-    if (p == nullptr) {
-        return ENOMEM;
-    }
-    *out = p;
-    return 0;
-}
-void* valloc(std::size_t size) {
-    Count(size);
-    return __libc_valloc(size);
-}
-void* pvalloc(std::size_t size) {
-    Count(size);
-    return __libc_pvalloc(size);
-}
-}
+#include "../tools/alloc-count/counted_allocation.h"
 
 namespace {
 
@@ -123,6 +64,7 @@ BENCHMARK(BM_TopStateFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 // ten game seconds) must then reach the disk while the count runs.
 void BM_SteadyPlayAllocations(benchmark::State& state) {
     const bool sqlite = state.range(0) != 0;
+    const auto frames = static_cast<std::uint64_t>(state.range(1));
     Game game(true, sqlite ? SaveKind::kSqlite : SaveKind::kMemory);
     if (!game.ok) {
         state.SkipWithError("the main scene did not start at the top state");
@@ -133,12 +75,12 @@ void BM_SteadyPlayAllocations(benchmark::State& state) {
     for (auto _ : state) {
         g_allocations = 0;
         g_counting = true;
-        game.runner.RunFrames(10000);
+        game.runner.RunFrames(frames);
         g_counting = false;
         allocations = g_allocations.load();
     }
     state.counters["allocations"] = static_cast<double>(allocations);
-    state.counters["frames"] = 10000;
+    state.counters["frames"] = static_cast<double>(frames);
     if (sqlite) {
         const game::BigInteger savedAfter = game.CreditOnDisk();
         if (!(savedAfter > savedBefore)) {
@@ -146,10 +88,14 @@ void BM_SteadyPlayAllocations(benchmark::State& state) {
         }
     }
 }
+// /frames:216000 is an hour of game time, long enough for the late peaks of simultaneous tweens,
+// trucks and credit digits.
 BENCHMARK(BM_SteadyPlayAllocations)
-    ->ArgName("save")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"save", "frames"})
+    ->Args({0, 10000})
+    ->Args({1, 10000})
+    ->Args({0, 216000})
+    ->Args({1, 216000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -16,6 +16,13 @@ std::vector<MeshRenderer*>& Enabled() {
     return renderers;
 }
 
+// Renderers that exist (awake and not destroyed): the list of enabled ones makes room for all of
+// them while they are made (scene loads, pools filling), not when a new peak of them is enabled.
+std::size_t& Existing() {
+    static std::size_t existing = 0;
+    return existing;
+}
+
 const char* PrimitiveName(PrimitiveMesh kind) {
     switch (kind) {
         case PrimitiveMesh::Box:
@@ -141,6 +148,16 @@ const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() {
 void MeshRenderer::Awake() {
     ResolveMesh();
     ResolveMaterial();
+    auto& list = Enabled();
+    if (list.capacity() < ++Existing()) {
+        list.reserve(2 * Existing());
+    }
+}
+
+void MeshRenderer::OnDestroy() {
+    if (Existing() > 0) {
+        --Existing();
+    }
 }
 
 void MeshRenderer::OnEnable() {
