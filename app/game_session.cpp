@@ -280,6 +280,8 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
             window.screenshots = opt.screenshots;
             window.script = &script;
             window.frameStats = opt.frameStats;
+            window.window.msaaSamples =
+                static_cast<int>(settings.GetInt(services::setting_keys::kMsaaSamples));
             window.report = opt.report.empty() ? nullptr : &report;  // else printed on its own line
             window.afterFrame = [&services, &frames](engine::World&, double realSeconds) {
                 services.AfterFrame(realSeconds);
