@@ -83,10 +83,10 @@ std::optional<int> LoadSettings(const RunOptions& opt, const engine::AssetStore&
     return std::nullopt;
 }
 
-// On a virtual clock the game would race through the fetch's time limit while the request is on
-// the wire. While a fetch or an activation is outstanding and its answer has not arrived, the run
-// waits for it in real time, up to the client's own timeout and a margin; after one wait that long
-// it stops waiting and lets the game's own time limit decide.
+// On a virtual clock (headless, or fixed frames in the window) the game would race through the fetch's time
+// limit while the request is on the wire. While a fetch or an activation is outstanding and its answer has
+// not arrived, the run waits for it in real time, up to the client's own timeout and a margin; after one wait
+// that long it stops waiting and lets the game's own time limit decide.
 class NetworkWait {
   public:
     NetworkWait(TrackedRemoteConfig& config, engine::MainThreadQueue& queue, double timeoutSeconds)
@@ -283,8 +283,16 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
             window.window.msaaSamples =
                 static_cast<int>(settings.GetInt(services::setting_keys::kMsaaSamples));
             window.report = opt.report.empty() ? nullptr : &report;  // else printed on its own line
-            window.afterFrame = [&services, &frames](engine::World&, double realSeconds) {
-                services.AfterFrame(realSeconds);
+            // On fixed frames the game's start must not depend on how fast the network answers
+            // either: the run waits for it as a headless one does.
+            window.fixedFrameSeconds = opt.fixedFrames ? engine::HeadlessRunner::kDefaultFrameLength : 0.0;
+            const bool waitForNetwork = opt.fixedFrames;
+            window.afterFrame = [&services, &frames, &networkWait, waitForNetwork](engine::World&,
+                                                                                   double frameSeconds) {
+                services.AfterFrame(frameSeconds);
+                if (waitForNetwork) {
+                    networkWait.AfterFrame();
+                }
                 ++frames;
             };
             window.onPause = [](bool paused) {

@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));
     cli.add_flag("--frame-stats", opt.frameStats,
                  "in the window: report draw calls and frame-time percentiles at the end");
+    cli.add_flag("--fixed-frames", opt.fixedFrames,
+                 "in the window: every frame is 1/60 s of game time, whatever the clock says, so a "
+                 "script or screenshot run plays the same on a busy machine");
     cli.add_flag("--version", version, "print the version and quit");
     try {
         cli.parse(argc, argv);

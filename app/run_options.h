@@ -21,6 +21,8 @@ struct RunOptions {
     std::vector<std::string> screenshots;
     std::string logLevel = "info";
     bool frameStats = false;
+    // In the window: every frame is 1/60 s of game time, whatever the clock says.
+    bool fixedFrames = false;
 };
 
 // Exit codes of the program.

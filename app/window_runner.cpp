@@ -28,6 +28,7 @@ int RunWindowed(engine::World& world, const WindowOptions& options) {
     }
     runner.SetScript(options.script);
     runner.SetFrameStats(options.frameStats);
+    runner.SetFixedFrameLength(options.fixedFrameSeconds);
     if (options.afterFrame) {
         runner.SetAfterFrame(options.afterFrame);
     }

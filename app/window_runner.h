@@ -21,6 +21,9 @@ struct WindowOptions {
     engine::PlatformOptions window;
     // More than 0: the run ends once this much game time has passed (as closing the window does).
     double simSeconds = 0.0;
+    // More than 0: each frame is this many seconds of game time, not the real frame time
+    // (repeatable scripted runs and screenshots).
+    double fixedFrameSeconds = 0.0;
     // "T:FILE.png": the picture at game time T, saved as a PNG of the letterboxed game area.
     std::vector<std::string> screenshots;
     // Timed input played into the world before each frame (owned by the caller; may be null).
@@ -29,7 +32,8 @@ struct WindowOptions {
     // `report` when given, else prints them as one JSON line on standard output.
     bool frameStats = false;
     nlohmann::json* report = nullptr;
-    // Called after every frame with its real length in seconds (services that need a tick).
+    // Called after every frame with the seconds it stepped the world by (services that need a
+    // tick).
     std::function<void(engine::World&, double)> afterFrame;
     // The application going to the background (true) and back (false): the pause save points.
     std::function<void(bool)> onPause;

@@ -5,6 +5,8 @@
 # and the run's report shows the tap and where the camera went. A second run opens all six
 # factories, presses the Map button and checks the map view's picture, its draw calls (at most 60
 # a frame) and that the frame figures are reported.
+# Both runs step the game by fixed frames (--fixed-frames): the script's times and the screenshots'
+# are game times, and where a truck is at 8 s must not depend on how busy the machine is.
 # Builds nothing. Skips (exit 0, with a message) without xvfb-run.
 # Usage: bash world_input.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -32,14 +34,17 @@ xvfb() {
 
 # ---- a new game: tap a truck, pan, zoom ----
 # Screen points are window pixels (540x960) from the bottom left. The drag moves the finger up,
-# so the world follows it up; three wheel steps zoom in by 15.
+# so the world follows it up; three wheel steps zoom in by 15. The tap is held over a few fixed
+# steps (trucks read taps there). A truck that waits behind another takes no tap: in a new game the
+# first "Truck 1" on screen is driving in or loading at the bay from about 5 s to 7.9 s, and from
+# 8 s it is one waiting behind the truck at the bay, so the tap falls in the middle of that stretch.
 cat >"$WORK/play.json" <<'JSON'
-[{"t": 8, "tap_object": "Truck 1 (up to 12 packages)", "hold": 0.3},
+[{"t": 6.5, "tap_object": "Truck 1 (up to 12 packages)", "hold": 0.3},
  {"t": 9, "drag": {"from": [270, 250], "to": [270, 650], "duration": 0.8}},
  {"t": 11.5, "pinch": 3}]
 JSON
 rc=0
-xvfb "$BIN" --sim-seconds 13.5 --data-dir "$WORK/play" --script "$WORK/play.json" \
+xvfb "$BIN" --sim-seconds 13.5 --fixed-frames --data-dir "$WORK/play" --script "$WORK/play.json" \
     --screenshot-at "7.5:$WORK/start.png" --screenshot-at "11:$WORK/panned.png" \
     --screenshot-at "13:$WORK/zoomed.png" --report "$WORK/play_report.json" \
     >"$WORK/play.out" 2>"$WORK/play.err" || rc=$?
@@ -85,9 +90,13 @@ if (dx * dx + dz * dz) ** 0.5 < 5.0:
 if abs(cam["size"] - 55.0) > 1e-3:
     print(f"three wheel steps should give size 55, not {cam['size']}"); ok = False
 if candy["truck_taps"] < 1:
-    print("the tap on the truck did not count"); ok = False
+    print("the tap on the truck did not count (a truck waiting behind another takes none: was the "
+          "first Truck 1 on screen driving or loading at 6.5 s?)"); ok = False
 if report["current_factory"] != 0 or cam["map_view"]:
     print("the camera should still be on the candy factory"); ok = False
+# On fixed frames game time is the frame count at 60 a second (13.5 s: 810 frames).
+if report["frames"] != 810 or abs(report["sim_seconds"] - report["frames"] / 60.0) > 1e-6:
+    print(f"fixed frames: {report['frames']} frames for {report['sim_seconds']} s of game time"); ok = False
 sys.exit(0 if ok else 1)
 PY
 
@@ -96,7 +105,7 @@ cat >"$WORK/map.json" <<'JSON'
 [{"t": 8, "press": "Map"}]
 JSON
 rc=0
-xvfb "$BIN" --sim-seconds 11 --data-dir "$WORK/map" \
+xvfb "$BIN" --sim-seconds 11 --fixed-frames --data-dir "$WORK/map" \
     --scenario "$SOURCE_DIR/tests/game/integration/scenarios/top_state.json" --script "$WORK/map.json" \
     --screenshot-at "10:$WORK/map.png" --frame-stats --report "$WORK/map_report.json" \
     >"$WORK/map.out" 2>"$WORK/map.err" || rc=$?

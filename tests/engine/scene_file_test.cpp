@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "engine/support/log_capture.h"
@@ -196,6 +197,31 @@ TEST_F(SceneFiles, FaultsStopTheLoadWithOneLineNamingFileAndPlace) {
          "expected an integer"},
         {R"({"nodes": [ {"name": "A" ]})", "parse error"},
         {R"([1, 2])", "expected an object"},
+        // Repeats: a row or a list of places, nothing else, and only among nodes.
+        {R"({"nodes": [{"name": "R", "repeat": {"count": 0, "step": [1, 0, 0]}}]})", "/nodes/0/repeat/count"},
+        {R"({"nodes": [{"name": "R", "repeat": {"count": 2.5, "step": [1, 0, 0]}}]})",
+         "/nodes/0/repeat/count"},
+        {R"({"nodes": [{"name": "R", "repeat": {"count": 100000, "step": [1, 0, 0]}}]})",
+         "/nodes/0/repeat/count"},
+        {R"({"nodes": [{"name": "R", "repeat": {"count": 3, "step": [1, 0]}}]})", "/nodes/0/repeat/step"},
+        {R"({"nodes": [{"name": "R", "repeat": {"count": 3, "step": [1, 0, 0], "at": [[0, 0, 0]]}}]})",
+         "either"},
+        {R"({"nodes": [{"name": "R", "repeat": {"at": [[0, 0, 0]], "step": [1, 0, 0]}}]})",
+         "/nodes/0/repeat/step"},
+        {R"({"nodes": [{"name": "R", "repeat": {"at": []}}]})", "/nodes/0/repeat/at"},
+        {R"({"nodes": [{"name": "R", "repeat": {"at": [[0, 0, 0], [1, 2]]}}]})", "/nodes/0/repeat/at/1"},
+        {R"({"nodes": [{"name": "R", "repeat": {"at": [[0, 0, 0, 0]]}}]})", "scale > 0"},
+        {R"({"nodes": [{"name": "R", "repeat": {"at": [[0, 0, 0]], "firstNumber": -1}}]})",
+         "/nodes/0/repeat/firstNumber"},
+        {R"({"nodes": [{"name": "R", "repeat": {"at": [[0, 0, 0]], "every": 2}}]})", "unknown key 'every'"},
+        {R"({"nodes": [{"name": "R", "repeat": [3]}]})", "/nodes/0/repeat"},
+        {R"({"nodes": [{"name": "W", "children": [{"name": "R", "repeat": {"count": 2, "step": [1, 0, 0]},
+                                                  "components": [{"type": "Nope"}]}]}]})",
+         "/nodes/0/children/0/components/0/type"},
+        {R"({"nodes": [{"prefab": "prefabs/truck.json", "overrides": [{"path": "Body", "repeat": {}}]}]})",
+         "a repeat stands only in a list of nodes"},
+        {R"({"nodes": [{"prefab": "prefabs/truck.json", "overrides": [{"path": "Body", "children": {}}]}]})",
+         "/nodes/0/overrides/0/children"},
     };
     for (const Case& c : cases) {
         log.Clear();
@@ -205,6 +231,99 @@ TEST_F(SceneFiles, FaultsStopTheLoadWithOneLineNamingFileAndPlace) {
         EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
         EXPECT_EQ(world.root().childCount(), 0u) << c.text;  // nothing half-built stays
     }
+}
+
+std::vector<std::string> ChildNames(const Node* parent) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; parent != nullptr && i < parent->childCount(); ++i) {
+        names.push_back(parent->GetChild(i)->name());
+    }
+    return names;
+}
+
+// Decoration written once: a row of copies a step apart (or all in one place), and copies at
+// listed places (moved from where the entry stands and scaled), numbered in order among their
+// siblings; each prefab copy is whole and its references find its own nodes.
+TEST_F(SceneFiles, RepeatsBuildNumberedCopiesInPlaceOfOneEntry) {
+    Write("prefabs/truck.json", kPrefab);
+    ASSERT_TRUE(Load(R"({
+      "nodes": [
+        {"name": "World", "children": [
+          {"name": "First"},
+          {"name": "Mark", "repeat": {"count": 3, "step": [0, 0, 10]}, "position": [-12, 0.06, -295],
+           "scale": [0.3, 0.02, 4], "components": [{"type": "Mover", "speed": 2}]},
+          {"prefab": "prefabs/truck.json", "repeat": {"firstNumber": 7, "at": [[5, 0, 1], [-3, 0, 2, 1.26]]},
+           "overrides": [{"path": "Body/Cargo", "active": true}]},
+          {"name": "Last"}
+        ]},
+        {"name": "Top", "repeat": {"count": 2, "step": [1, 0, 0]}},
+        {"name": "Spare", "repeat": {"count": 2}, "position": [4, 0, 0]}
+      ]
+    })"))
+        << log.text();
+    EXPECT_EQ(ChildNames(world.Find("World")),
+              (std::vector<std::string>{"First", "Mark0", "Mark1", "Mark2", "Truck7", "Truck8", "Last"}));
+    EXPECT_NE(world.Find("Top0"), nullptr);
+    EXPECT_EQ(world.Find("Top1")->localPosition(), engine::Vec3(1, 0, 0));
+    // Without a step the copies share one place, as a pool's do.
+    EXPECT_EQ(world.Find("Spare0")->localPosition(), engine::Vec3(4, 0, 0));
+    EXPECT_EQ(world.Find("Spare1")->localPosition(), engine::Vec3(4, 0, 0));
+
+    const struct {
+        const char* path;
+        engine::Vec3 position;
+        engine::Vec3 scale;
+    } expected[] = {
+        {"World/Mark0", {-12, 0.06f, -295}, {0.3f, 0.02f, 4}},
+        {"World/Mark1", {-12, 0.06f, -285}, {0.3f, 0.02f, 4}},
+        {"World/Mark2", {-12, 0.06f, -275}, {0.3f, 0.02f, 4}},
+        {"World/Truck7", {5, 0, 1}, {1, 1, 1}},
+        {"World/Truck8", {-3, 0, 2}, engine::Vec3(1.26f)},
+    };
+    std::set<const Mover*> movers;
+    for (const auto& e : expected) {
+        Node* n = world.Find(e.path);
+        ASSERT_NE(n, nullptr) << e.path;
+        EXPECT_EQ(n->localPosition(), e.position) << e.path;  // exactly: the same floats as written longhand
+        EXPECT_EQ(n->localScale(), e.scale) << e.path;
+        const auto* m = n->GetComponent<Mover>();
+        ASSERT_NE(m, nullptr) << e.path;
+        EXPECT_EQ(m->awakeCount, 1) << e.path;
+        EXPECT_TRUE(movers.insert(m).second) << e.path << " shares its component";
+    }
+    for (const char* truck : {"World/Truck7", "World/Truck8"}) {
+        Node* t = world.Find(truck);
+        EXPECT_EQ(t->GetComponent<Mover>()->target, t->Find("Body/Wheel")) << truck;
+        EXPECT_TRUE(t->Find("Body/Cargo")->activeSelf()) << truck;
+    }
+}
+
+// A prefab built on another: overrides change its nodes and components and add children where
+// they name, after the ones the base has; references inside the additions are the including file's.
+TEST_F(SceneFiles, OverridesAddChildrenToTheNodeTheyName) {
+    Write("prefabs/truck.json", kPrefab);
+    Write("prefabs/long_truck.json", R"({
+      "root": {
+        "prefab": "prefabs/truck.json",
+        "name": "Long truck",
+        "overrides": [
+          {"path": ".", "components": {"Mover": {"speed": 3}}},
+          {"path": "Body", "children": [
+            {"name": "Wheel", "repeat": {"count": 2, "step": [0, 0, 2]}, "position": [0, 0, 4]},
+            {"name": "Light", "components": [{"type": "Mover", "target": "Body/Cargo"}]}
+          ]}
+        ]
+      }
+    })");
+    Node* t = world.Instantiate("prefabs/long_truck.json", nullptr);
+    ASSERT_NE(t, nullptr) << log.text();
+    EXPECT_EQ(t->name(), "Long truck");
+    EXPECT_FLOAT_EQ(t->GetComponent<Mover>()->speed, 3.f);
+    EXPECT_EQ(t->GetComponent<Mover>()->target, t->Find("Body/Wheel"));
+    EXPECT_EQ(ChildNames(t->Find("Body")),
+              (std::vector<std::string>{"Wheel", "Cargo", "Wheel0", "Wheel1", "Light"}));
+    EXPECT_EQ(t->Find("Body/Wheel1")->localPosition(), engine::Vec3(0, 0, 6));
+    EXPECT_EQ(t->Find("Body/Light")->GetComponent<Mover>()->target, t->Find("Body/Cargo"));
 }
 
 TEST_F(SceneFiles, LoadingAnotherSceneKeepsOnlyWhatSurvivesLoads) {

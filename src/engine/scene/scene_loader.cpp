@@ -1,6 +1,9 @@
 #include "engine/scene/scene_loader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
+#include <vector>
 
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
@@ -48,6 +51,71 @@ Vec3 ReadVec3(const json& v, const std::string& file, const std::string& pointer
 
 json WriteVec3(const Vec3& v) {
     return json::array({v.x, v.y, v.z});
+}
+
+// One copy of a repeated entry: how far it moves from where the entry stands, and its scale.
+struct RepeatCopy {
+    Vec3 offset;
+    float scale;
+};
+
+// More copies than any scene means: a slip of the keyboard, not decoration.
+constexpr std::int64_t kMaxRepeat = 10000;
+
+std::vector<RepeatCopy> ReadRepeat(const json& r, const std::string& file, const std::string& pointer,
+                                   std::int64_t& firstNumber) {
+    if (!r.is_object()) {
+        throw SceneError(file, pointer, "expected {\"count\": N, \"step\": [x, y, z]} or {\"at\": [...]}");
+    }
+    for (auto it = r.begin(); it != r.end(); ++it) {
+        if (it.key() != "count" && it.key() != "step" && it.key() != "at" && it.key() != "firstNumber") {
+            throw SceneError(file, Ptr(pointer, it.key()), "unknown key '" + it.key() + "'");
+        }
+    }
+    firstNumber = 0;
+    if (auto it = r.find("firstNumber"); it != r.end()) {
+        if (!it->is_number_integer() || it->get<std::int64_t>() < 0) {
+            throw SceneError(file, Ptr(pointer, "firstNumber"), "expected an integer, 0 or more");
+        }
+        firstNumber = it->get<std::int64_t>();
+    }
+    std::vector<RepeatCopy> copies;
+    if (r.contains("count") == r.contains("at")) {
+        throw SceneError(file, pointer, "expected either \"count\" with \"step\", or \"at\"");
+    }
+    if (auto it = r.find("count"); it != r.end()) {
+        if (!it->is_number_integer() || it->get<std::int64_t>() < 1 || it->get<std::int64_t>() > kMaxRepeat) {
+            throw SceneError(file, Ptr(pointer, "count"),
+                             "expected an integer from 1 to " + std::to_string(kMaxRepeat));
+        }
+        // No step: every copy stands in one place (the copies of a pool).
+        const Vec3 step = r.contains("step") ? ReadVec3(r["step"], file, Ptr(pointer, "step")) : Vec3(0.f);
+        const auto count = it->get<std::int64_t>();
+        for (std::int64_t k = 0; k < count; ++k) {
+            copies.push_back({step * static_cast<float>(k), 1.f});
+        }
+        return copies;
+    }
+    if (r.contains("step")) {
+        throw SceneError(file, Ptr(pointer, "step"), "a step belongs to a row (\"count\"), not to \"at\"");
+    }
+    const json& at = r["at"];
+    if (!at.is_array() || at.empty() || static_cast<std::int64_t>(at.size()) > kMaxRepeat) {
+        throw SceneError(file, Ptr(pointer, "at"),
+                         "expected a list of 1 to " + std::to_string(kMaxRepeat) + " places");
+    }
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const json& e = at[k];
+        const bool ok = e.is_array() && (e.size() == 3 || e.size() == 4) &&
+                        std::all_of(e.begin(), e.end(), [](const json& n) { return n.is_number(); }) &&
+                        (e.size() == 3 || e[3].get<float>() > 0.f);
+        if (!ok) {
+            throw SceneError(file, Ptr(Ptr(pointer, "at"), k), "expected [x, y, z] or [x, y, z, scale > 0]");
+        }
+        copies.push_back({{e[0].get<float>(), e[1].get<float>(), e[2].get<float>()},
+                          e.size() == 4 ? e[3].get<float>() : 1.f});
+    }
+    return copies;
 }
 
 }  // namespace
@@ -354,10 +422,7 @@ bool SceneLoader::LoadScene(const std::string& file) {
             }
         }
         const Context ctx{file, &m_world.root()};
-        const json& nodes = (*doc)["nodes"];
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            BuildNode(nodes[i], Ptr("/nodes", i), nullptr, ctx, 0);
-        }
+        BuildList((*doc)["nodes"], "/nodes", nullptr, ctx, 0);
         ResolvePending();
     } catch (const SceneError& e) {
         log::Error("scene file {} at '{}': {}", e.file, e.pointer, e.what());
@@ -460,8 +525,11 @@ void SceneLoader::ApplyNodeProperties(Node& node, const json& j, const std::stri
             node.SetLocalScale(ReadVec3(v, file, p));
         } else if (key == "path" && !allowStructure) {
             continue;
-        } else if (!(allowStructure && kStructure.contains(key)) &&
-                   !(key == "components" && !allowStructure)) {
+        } else if (allowStructure ? kStructure.contains(key) : (key == "components" || key == "children")) {
+            continue;  // built by the caller
+        } else if (key == "repeat") {
+            throw SceneError(file, p, "a repeat stands only in a list of nodes");
+        } else {
             throw SceneError(file, p, "unknown key '" + key + "'");
         }
     }
@@ -551,6 +619,10 @@ Node* SceneLoader::BuildNode(const json& j, const std::string& pointer, Node* pa
                         ApplyComponentFields(*comp, c.value(), cp, ctx, false);
                     }
                 }
+                // Children the instance adds to a node inside the prefab.
+                if (auto chit = o.find("children"); chit != o.end()) {
+                    BuildList(*chit, Ptr(op, "children"), target, ctx, depth);
+                }
             }
         }
         // Components the instance adds to the prefab's root.
@@ -576,14 +648,40 @@ Node* SceneLoader::BuildNode(const json& j, const std::string& pointer, Node* pa
         }
     }
     if (auto chit = j.find("children"); chit != j.end()) {
-        if (!chit->is_array()) {
-            throw SceneError(ctxIn.file, Ptr(pointer, "children"), "expected a list");
-        }
-        for (std::size_t i = 0; i < chit->size(); ++i) {
-            BuildNode((*chit)[i], Ptr(Ptr(pointer, "children"), i), node, ctx, depth);
-        }
+        BuildList(*chit, Ptr(pointer, "children"), node, ctx, depth);
     }
     return node;
+}
+
+void SceneLoader::BuildList(const json& list, const std::string& pointer, Node* parent, const Context& ctx,
+                            int depth) {
+    if (!list.is_array()) {
+        throw SceneError(ctx.file, pointer, "expected a list");
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& entry = list[i];
+        if (entry.is_object() && entry.contains("repeat")) {
+            BuildRepeat(entry, Ptr(pointer, i), parent, ctx, depth);
+        } else {
+            BuildNode(entry, Ptr(pointer, i), parent, ctx, depth);
+        }
+    }
+}
+
+void SceneLoader::BuildRepeat(const json& j, const std::string& pointer, Node* parent, const Context& ctx,
+                              int depth) {
+    std::int64_t firstNumber = 0;
+    const std::vector<RepeatCopy> copies =
+        ReadRepeat(j["repeat"], ctx.file, Ptr(pointer, "repeat"), firstNumber);
+    json one = j;
+    one.erase("repeat");
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        // Each copy is built whole: a prefab copy's references find its own nodes.
+        Node* node = BuildNode(one, pointer, parent, ctx, depth);
+        node->m_localPosition += copies[k].offset;
+        node->m_localScale *= copies[k].scale;
+        node->m_name += std::to_string(firstNumber + static_cast<std::int64_t>(k));
+    }
 }
 
 void SceneLoader::AddComponents(Node& node, const json& list, const std::string& pointer,

@@ -30,6 +30,13 @@ class SceneError : public std::runtime_error {
 //          "overrides": [{"path": "Child/Grandchild", node properties,
 //                         "components": {"Type": {field: value}}}],
 //          "children": [extra children]}
+//          (an override may add "children" to the node it names, after the ones it has).
+// A repeat, in any list of nodes: a node or prefab instance with "repeat": {"count": N, "step":
+//          [dx,dy,dz]} stands for a row of N copies, each one step further on (without a step,
+//          N copies in one place: the copies of a pool); with "repeat":
+//          {"at": [[dx,dy,dz], [dx,dy,dz,s], ...]} for one copy per entry, moved by it and scaled by
+//          its s. Copies are named after the entry with their number appended, counted from 0 or
+//          from "firstNumber". Decoration written once instead of a hundred times.
 // A scene file: {"nodes": [nodes]}; a prefab file: {"root": node}, named from the assets folder or
 // from its scenes folder ("prefabs/x.json" finds scenes/prefabs/x.json).
 // References to other nodes are paths written relative to the root of the file they stand in
@@ -63,6 +70,11 @@ class SceneLoader {
 
     Node* BuildNode(const nlohmann::json& j, const std::string& pointer, Node* parent, const Context& ctx,
                     int depth);
+    // A list of nodes, repeats expanded.
+    void BuildList(const nlohmann::json& list, const std::string& pointer, Node* parent, const Context& ctx,
+                   int depth);
+    void BuildRepeat(const nlohmann::json& j, const std::string& pointer, Node* parent, const Context& ctx,
+                     int depth);
     void ApplyNodeProperties(Node& node, const nlohmann::json& j, const std::string& pointer,
                              const std::string& file, bool allowStructure);
     void ApplyComponentFields(Component& c, const nlohmann::json& fields, const std::string& pointer,

@@ -4,11 +4,16 @@
 #include "engine/scene/component_registry.h"
 #include "engine/scene/engine_components.h"
 #include "game/director/gameplay_manager.h"
+#include "game/director/leader_board_manager.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
+#include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
 #include "game/distribution/truck.h"
 #include "game/distribution/truck_check_trigger.h"
+#include "game/distribution/truck_exit_ui.h"
+#include "game/distribution/truck_exit_ui_pool.h"
+#include "game/distribution/truck_fill_ui.h"
 #include "game/distribution/truck_pool.h"
 #include "game/distribution/truck_render.h"
 #include "game/distribution/truck_route.h"
@@ -25,6 +30,8 @@
 #include "game/factory/human_worker.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/loading_worker.h"
+#include "game/factory/manager_human.h"
+#include "game/factory/next_factory_ui.h"
 #include "game/factory/package.h"
 #include "game/factory/process_fill_ui.h"
 #include "game/factory/process_line.h"
@@ -47,7 +54,10 @@
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
 #include "game/world/number_handler_component.h"
+#include "game/world/object_random_shake.h"
 #include "game/world/pooled_particle_system.h"
+#include "game/world/rv_button_anim.h"
+#include "game/world/simple_blinker.h"
 #include "game/world/touch_particle_effect.h"
 #include "game/world/touch_script.h"
 
@@ -58,6 +68,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     engine::RegisterEngineComponents(registry);
     registry.Add<RConfigManager>("RConfigManager");
     registry.Add<LocalDataManager>("LocalDataManager");
+    registry.Add<NotificationManager>("NotificationManager");
+    registry.Add<LeaderBoardManager>("LeaderBoardManager");
     registry.Add<PreloaderScreen>("PreloaderScreen");
     registry.Add<MainDirector>("MainDirector");
     registry.Add<GameplayManager>("GameplayManager");
@@ -75,6 +87,14 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<LoadingArea>("LoadingArea");
     registry.Add<LoadingWorker>("LoadingWorker");
     registry.Add<HumanWorker>("HumanWorker");
+    registry.Add<ManagerHuman>("ManagerHuman");
+    registry.Add<NextFactoryUI>("NextFactoryUI");
+    registry.Add<TruckFillUI>("TruckFillUI");
+    registry.Add<TruckExitUI>("TruckExitUI");
+    registry.Add<TruckExitUIPool>("TruckExitUIPool");
+    registry.Add<RVButtonAnim>("RVButtonAnim");
+    registry.Add<SimpleBlinker>("SimpleBlinker");
+    registry.Add<ObjectRandomShake>("ObjectRandomShake");
     registry.Add<engine::AudioSource>("AudioSource");
     registry.Add<AudioManager>("AudioManager");
     registry.Add<TouchScript>("TouchScript");

@@ -7,7 +7,9 @@
 #include "engine/particles/particle_system.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
+#include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/truck_exit_ui_pool.h"
 #include "game/distribution/truck_pool.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/human_pool.h"
@@ -97,6 +99,8 @@ void GameplayManager::Reflect(engine::FieldVisitor& v) {
     v.Ref("superWorkerPool", superWorkerPool);
     v.Ref("thiefPool", thiefPool);
     v.Ref("thiefParticlePool", thiefParticlePool);
+    v.Ref("normalTruckExitUI", normalTruckExitUI);
+    v.Ref("vipTruckExitUI", vipTruckExitUI);
     v.Ref("buildParticles", buildParticles);
     v.Ref("celebrateParticles", celebrateParticles);
     v.Ref("confettiParticles", confettiParticles);
@@ -152,6 +156,9 @@ void GameplayManager::Initialise() {
         engine::log::Warn("GameplayManager: no LoadingScreen in the scene");
     }
     isInitCompleted = true;
+    if (NotificationManager* notifications = NotificationManager::instance()) {
+        notifications->InitNotifManager();
+    }
 }
 
 BigInteger GameplayManager::OfflineEarnings(const BigInteger& creditPerMin, std::int64_t minutes,

@@ -20,6 +20,7 @@ namespace game {
 class FactoryBase;
 class GameObjectPool;
 class HumanPool;
+class TruckExitUIPool;
 class TruckPool;
 
 class GameplayManager : public engine::Component, public engine::Singleton<GameplayManager> {
@@ -56,6 +57,9 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     engine::ParticleSystem* celebrateParticles = nullptr;
     engine::ParticleSystem* confettiParticles = nullptr;
     engine::ParticleSystem* processLineParticle = nullptr;
+    // The labels that rise from normal and VIP trucks as they pay (scene-set).
+    TruckExitUIPool* normalTruckExitUI = nullptr;
+    TruckExitUIPool* vipTruckExitUI = nullptr;
 
     // All six factories in factory order (the factory components among this object's children),
     // and the open ones in opening order.

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/main_director.h"
+#include "game/director/notification_manager.h"
 #include "game/rules/date_stamp.h"
 #include "game/rules/game_data.h"
 #include "game/world/game_services.h"
@@ -342,6 +343,12 @@ void LocalDataManager::OnResume() {
     const auto away = chr::duration_cast<chr::minutes>(now - ReadMoment(kPauseTimeKey, now)).count();
     if (GameplayManager* manager = GameplayManager::instance()) {
         manager->offlineMinutes = static_cast<std::int64_t>(away);
+        // Back in the game: the reminder moves to the next day's hour.
+        if (manager->isInitCompleted) {
+            if (NotificationManager* notifications = NotificationManager::instance()) {
+                notifications->CancelAndReschedule();
+            }
+        }
     }
 
     // The day streak: a day counts once 24 hours have passed since it last changed; more than 48

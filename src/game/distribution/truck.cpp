@@ -11,12 +11,16 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/world.h"
 #include "game/director/gameplay_manager.h"
+#include "game/distribution/truck_exit_ui.h"
+#include "game/distribution/truck_exit_ui_pool.h"
+#include "game/distribution/truck_fill_ui.h"
 #include "game/distribution/truck_render.h"
 #include "game/distribution/truck_route.h"
 #include "game/distribution/waypoint.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/package.h"
+#include "game/rules/number_handler.h"
 #include "game/world/audio_manager.h"
 #include "game/world/game_object_pool.h"
 #include "game/world/global_class.h"
@@ -62,6 +66,8 @@ void Truck::Reflect(engine::FieldVisitor& v) {
 void Truck::Awake() {
     thisTrans = &node();
     truckRenderer = node().GetComponentInChildren<TruckRender>(true);
+    thisUI = node().GetComponentInChildren<TruckFillUI>(true);
+    m_labelText.reserve(32);
     initSpeed = moveSpeed;
     PlaceProbeEnds();
     BuildCargoGrid();
@@ -154,6 +160,9 @@ void Truck::InitTruck(Waypoint* _startWp, TruckRoute* _route, FactoryBase* _this
     } else {
         targetPos = node().position();
     }
+    if (thisUI != nullptr) {
+        thisUI->Init(this);
+    }
     SetProgress(0.f);
 }
 
@@ -175,6 +184,9 @@ engine::MeshRenderer* Truck::GetRenderer() const {
 
 void Truck::SetProgress(float value) {
     m_progress = std::clamp(value, 0.f, 1.f);
+    if (thisUI != nullptr) {
+        thisUI->SetFill(m_progress);
+    }
 }
 
 bool Truck::IsTouched() const {
@@ -277,6 +289,9 @@ void Truck::WaitAsVip() {
         }
     }
     if (m_progress >= 1.f) {
+        if (thisUI != nullptr) {
+            thisUI->HideMeter();
+        }
         SetProgress(0.f);
         isMoving = true;
         isVIPTruckWaiting = false;
@@ -354,6 +369,26 @@ void Truck::Pay() {
     if (cashParticle != nullptr) {
         cashParticle->Play();
     }
+    ShowPaidLabel();
+}
+
+void Truck::ShowPaidLabel() {
+    const GameplayManager* manager = GameplayManager::instance();
+    TruckExitUIPool* labels = manager == nullptr ? nullptr
+                              : isVipTruck       ? manager->vipTruckExitUI
+                                                 : manager->normalTruckExitUI;
+    if (labels == nullptr) {
+        return;
+    }
+    TruckExitUI* label = labels->GetInstance(node().position());
+    if (label == nullptr) {
+        return;  // every label is out: the payment stands, no label shows
+    }
+    NumberHandler::GetString(thisBase->packageOutput, m_labelText);
+    if (isVipTruck) {
+        m_labelText += " X 2";
+    }
+    label->Init(GetRenderer(), m_labelText, node().position());
 }
 
 void Truck::FinishLoading() {
@@ -364,6 +399,9 @@ void Truck::FinishLoading() {
             angerParticle->Play();
         }
     }
+    if (thisUI != nullptr) {
+        thisUI->HideMeter();
+    }
     isMoving = true;
     if (thisBase != nullptr) {
         ++thisBase->counters.trucksServed;
@@ -372,6 +410,9 @@ void Truck::FinishLoading() {
 
 void Truck::StandAtStop() {
     node().SetLocalEulerAngles(GlobalClass::truckStopRotation);
+    if (thisUI != nullptr) {
+        thisUI->ShowMeter();
+    }
     isMoving = false;
 }
 

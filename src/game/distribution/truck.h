@@ -10,6 +10,7 @@
 //
 // Physics: the truck's own collider sits on its root object (so a tap hits the truck itself and
 // other trucks' probes see it); obstacles are colliders on layer 10.
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -25,6 +26,7 @@ namespace game {
 
 class FactoryBase;
 class GameObjectPool;
+class TruckFillUI;
 class TruckRender;
 class TruckRoute;
 class Waypoint;
@@ -108,6 +110,8 @@ class Truck : public engine::Component {
     // The pool that handed the truck out.
     GameObjectPool* _pool = nullptr;
     TruckRender* truckRenderer = nullptr;
+    // The loading meter over the truck (found below it; may be missing).
+    TruckFillUI* thisUI = nullptr;
 
     // Puts a pooled truck on a route, at its start waypoint.
     void InitTruck(Waypoint* _startWp, TruckRoute* _route, FactoryBase* _thisBase);
@@ -146,6 +150,8 @@ class Truck : public engine::Component {
     void CheckLoadingTap();
     void TakePackage();
     void Pay();
+    // The amount paid rises from the truck (the factory on screen, the truck in view).
+    void ShowPaidLabel();
     void FinishLoading();
     void UnloadCargo();
     void StandAtStop();
@@ -154,6 +160,8 @@ class Truck : public engine::Component {
     // Package steps of the meter passed on this trip.
     int m_packageSteps = 0;
     bool m_smallCargoLogged = false;
+    // The floating label's text, kept so that writing it allocates nothing in steady play.
+    std::string m_labelText;
 };
 
 }  // namespace game

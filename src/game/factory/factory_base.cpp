@@ -14,6 +14,8 @@
 #include "game/factory/factory_conveyor.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/loading_worker.h"
+#include "game/factory/manager_human.h"
+#include "game/factory/next_factory_ui.h"
 #include "game/factory/package.h"
 #include "game/factory/process_line.h"
 #include "game/factory/upgrade_cost.h"
@@ -77,6 +79,9 @@ void FactoryBase::Awake() {
     renderObj = self.childCount() > 0 ? self.GetChild(0) : nullptr;
     inActiveRenderObj = self.childCount() > 1 ? self.GetChild(1) : nullptr;
     SetActive(renderObj, false);
+    nextFactoryUI = inActiveRenderObj != nullptr
+                        ? inActiveRenderObj->GetComponentInChildren<NextFactoryUI>(true)
+                        : nullptr;
 
     // The pieces of the site.
     processLines.clear();
@@ -95,7 +100,9 @@ void FactoryBase::Awake() {
     if (thisUpgrades != nullptr) {
         upgradeData = thisUpgrades->upgradeData;
     }
-    managerGo = self.FindDeep("Manager", true);
+    // The manager figure is the child that carries the manager's walk, inactive included.
+    const ManagerHuman* figure = self.GetComponentInChildren<ManagerHuman>(true);
+    managerGo = figure != nullptr ? &figure->node() : nullptr;
 
     // The belts of every line share one material; scrolling it scrolls them all.
     // A belt whose material is not in the library draws with the shared default material, which
@@ -437,12 +444,22 @@ void FactoryBase::SetUnlockNotification(int productStatus, int truckStatus) {
 
 void FactoryBase::ShowInactiveRender() {
     isNextFactory = true;
+    // The placeholder first: the label in it wakes with it, and is then placed and priced.
     SetActive(inActiveRenderObj, true);
+    if (nextFactoryUI != nullptr && inActiveRenderObj != nullptr && inActiveRenderObj->childCount() > 0) {
+        nextFactoryUI->Init(inActiveRenderObj->GetChild(0)->position());
+        if (thisUpgrades != nullptr) {
+            nextFactoryUI->SetPrice(thisUpgrades->m_factoryCost);
+        }
+    }
 }
 
 void FactoryBase::UnlockFactoryEffect(int index) {
     isFactoryBuilding = true;
     factoryindex = index;
+    if (nextFactoryUI != nullptr) {
+        nextFactoryUI->HideUI();
+    }
     StartRoutine(UnlockEffectRoutine());
 }
 

@@ -80,7 +80,7 @@ std::uint64_t SdlRunner::Run(double gameSeconds, std::uint64_t maxFrames) {
     const double startGame = m_world.time().time();
     // Stop half a frame early so that N seconds at 60 frames per second make about 60 N frames.
     const double epsilon = 0.5 / 60.0;
-    double delta = 1.0 / 60.0;
+    double delta = m_fixedFrameLength > 0.0 ? m_fixedFrameLength : 1.0 / 60.0;
     std::uint64_t frames = 0;
     Clock::time_point frameStart = Clock::now();
     while (m_platform->PumpEvents(m_world.input(), m_onPause)) {
@@ -98,7 +98,9 @@ std::uint64_t SdlRunner::Run(double gameSeconds, std::uint64_t maxFrames) {
         if (m_collectStats) {
             m_stats->Record(Ms(next - frameStart), Ms(workEnd - frameStart), m_renderer->stats().drawCalls);
         }
-        delta = std::chrono::duration<double>(next - frameStart).count();
+        if (m_fixedFrameLength <= 0.0) {
+            delta = std::chrono::duration<double>(next - frameStart).count();
+        }
         frameStart = next;
         ++frames;
         if (gameSeconds > 0.0 && m_world.time().time() - startGame >= gameSeconds - epsilon) {

@@ -19,7 +19,8 @@ namespace engine {
 class InputScript;
 class World;
 
-// Drives a world in the desktop window on the real clock, the windowed twin of HeadlessRunner.
+// Drives a world in the desktop window, the windowed twin of HeadlessRunner: on the real clock
+// (each frame steps the world by the real length of the one before), or on fixed frames.
 // Each frame: the window's events into the world's input (false: the window was closed or the game
 // asked to quit), the script, World::Step — whose render step clears the bars, draws the world's
 // cameras into the letterboxed picture, then the user interface of the world's UiEventSystem on
@@ -39,7 +40,11 @@ class SdlRunner {
     // "T:FILE.png"; false with `error` when malformed.
     bool AddScreenshot(const std::string& request, std::string& error) { return m_shots.Add(request, error); }
     void SetFrameStats(bool on) { m_collectStats = on; }
-    // After every frame, with its real length in seconds.
+    // More than 0: every frame steps the world by this many seconds whatever the clock says, so
+    // game time follows the frames and a scripted run plays the same on a busy machine as on an
+    // idle one (frames are still paced to the display). 0, the default: by the real frame time.
+    void SetFixedFrameLength(double seconds) { m_fixedFrameLength = seconds > 0.0 ? seconds : 0.0; }
+    // After every frame, with the seconds the world was stepped by.
     void SetAfterFrame(std::function<void(World&, double)> cb) { m_afterFrame = std::move(cb); }
     // Inside the render step, after the picture is drawn and before screenshots (for overlays and
     // checks that read the picture).
@@ -74,6 +79,7 @@ class SdlRunner {
     ScreenshotSchedule m_shots;
     InputScript* m_script = nullptr;
     bool m_collectStats = false;
+    double m_fixedFrameLength = 0.0;
     std::function<void(World&, double)> m_afterFrame;
     std::function<void(World&)> m_afterRender;
     std::function<void(bool)> m_onPause;

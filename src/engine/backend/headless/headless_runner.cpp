@@ -5,7 +5,7 @@
 namespace engine {
 
 HeadlessRunner::HeadlessRunner(World& world, double frameLength)
-    : m_world(world), m_frameLength(frameLength > 0.0 ? frameLength : 1.0 / 60.0) {
+    : m_world(world), m_frameLength(frameLength > 0.0 ? frameLength : kDefaultFrameLength) {
     m_world.SetRenderCallback([this](World&) {
         m_recorder.BeginFrame();
         m_recorder.CountFrame();

@@ -35,7 +35,10 @@ class CallRecorder {
 // run as fast as the machine allows. Scripted input is fed before each frame.
 class HeadlessRunner {
   public:
-    explicit HeadlessRunner(World& world, double frameLength = 1.0 / 60.0);
+    // The game's frame: 60 frames a second.
+    static constexpr double kDefaultFrameLength = 1.0 / 60.0;
+
+    explicit HeadlessRunner(World& world, double frameLength = kDefaultFrameLength);
 
     void SetScript(InputScript* script) { m_script = script; }
     CallRecorder& recorder() { return m_recorder; }
