@@ -3,9 +3,12 @@
 # configures and builds, then plays the game or runs the tests.
 #   ./beltbay.sh play [game options]   build and play
 #   ./beltbay.sh test [preset]         build and run every test (preset: default, debug or asan)
+#   ./beltbay.sh packages              print the Debian packages it needs, one a line (CI installs
+#                                      them from this list too: .ci/run)
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The one list of the Debian packages the build, the game and the tests need.
 PACKAGES=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev nlohmann-json3-dev
           libsqlite3-dev sqlite3 libstb-dev fonts-dejavu-core libtweeny-dev libspdlog-dev
@@ -42,6 +45,9 @@ case "$cmd" in
         build default
         exec ./build/default/app/beltbay "$@"
         ;;
+    packages)
+        printf '%s\n' "${PACKAGES[@]}"
+        ;;
     test)
         preset="${1:-default}"
         install_packages
@@ -49,7 +55,7 @@ case "$cmd" in
         ctest --preset "$preset"
         ;;
     *)
-        echo "usage: $0 play [game options] | test [default|debug|asan]" >&2
+        echo "usage: $0 play [game options] | test [default|debug|asan] | packages" >&2
         exit 2
         ;;
 esac

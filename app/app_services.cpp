@@ -52,8 +52,10 @@ AppServices::AppServices(const services::Settings& settings, const std::filesyst
     m_analytics = std::make_unique<AnalyticsServices>(settings, dataDir);
     m_remoteConfig = std::make_unique<TrackedRemoteConfig>(std::make_unique<services::HttpRemoteConfig>(
         queue, settings.GetString(keys::kRemoteConfigUrl), RemoteTimeout(settings)));
-    m_ads = std::make_unique<services::SimulatedAdMediation>(
-        services::AdSimulationConfig::FromSettings(settings), queue);
+    services::AdSimulationConfig ads = services::AdSimulationConfig::FromSettings(settings);
+    // Headless there is no one to close an interstitial: it closes itself when it may.
+    ads.autoCloseInterstitial = !windowed;
+    m_ads = std::make_unique<services::SimulatedAdMediation>(ads, queue);
     m_notifications = std::make_unique<services::LocalNotificationScheduler>(dataDir, queue);
     m_leaderboard = std::make_unique<services::LocalLeaderboard>(dataDir, LeaderboardIds(settings), queue);
 }

@@ -26,6 +26,7 @@
 #include "engine/scene/world.h"
 #include "engine/scene/world_facilities.h"
 #include "engine/ui/ui_event_system.h"
+#include "game/director/ads_manager.h"
 #include "game/director/factory_report.h"
 #include "game/director/factory_scenario.h"
 #include "game/director/game_components.h"
@@ -155,6 +156,11 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
         manager != nullptr ? game::FactoryReport::Factories(*manager) : nlohmann::json::array();
     report["credit_earned"] =
         manager != nullptr ? game::FactoryReport::CreditEarned(*manager).ToString() : "0";
+    report["upgrades_bought"] =
+        manager != nullptr ? game::FactoryReport::UpgradesBought(*manager) : nlohmann::json::array();
+    report["offers"] = manager != nullptr ? game::FactoryReport::Offers(*manager) : nlohmann::json::object();
+    const game::AdsManager* ads = game::AdsManager::instance();
+    report["ads"] = game::FactoryReport::Ads(ads != nullptr ? ads->counters : game::AdsCounters{});
     report["current_factory"] =
         manager != nullptr && manager->currFactory != nullptr ? manager->currFactory->factoryindex : -1;
     if (const engine::Camera* camera = engine::Camera::main(world)) {

@@ -11,63 +11,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "game/rules/big_integer.h"
 #include "game/rules/number_handler.h"
 
 namespace {
 
 // --- allocation counting ---------------------------------------------------------------------
-
-std::size_t g_allocations = 0;
+// operator new is counted by the shared counter (tools/allocation-counter); GMP's own allocation
+// hooks are counted into it too.
 
 void* CountedGmpAlloc(std::size_t n) {
-    ++g_allocations;
+    devsupport::AllocationCounter::Note();
     return std::malloc(n);
 }
 void* CountedGmpRealloc(void* p, std::size_t, std::size_t n) {
-    ++g_allocations;
+    devsupport::AllocationCounter::Note();
     return std::realloc(p, n);
 }
 void CountedGmpFree(void* p, std::size_t) {
     std::free(p);
 }
-
-}  // namespace
-
-// Counting replacements of the global allocation functions (on malloc and free, which GCC cannot
-// see are paired once they are inlined).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n == 0 ? 1 : n)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-
-namespace {
 
 using game::BigInteger;
 using game::NumberHandler;
@@ -253,7 +221,7 @@ void BM_GetString_Ours(benchmark::State& state) {
     const auto values = MakeOurs(MakeTexts(static_cast<int>(state.range(0))));
     std::string out;
     out.reserve(64);
-    const std::size_t before = g_allocations;
+    const devsupport::AllocationCounter allocations;
     for (auto _ : state) {
         for (const auto& v : values) {
             NumberHandler::GetString(v, out);
@@ -261,7 +229,7 @@ void BM_GetString_Ours(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
     }
-    SetCounters(state, g_allocations - before);
+    SetCounters(state, static_cast<std::size_t>(allocations.count()));
     NumberHandler::ResetThresholds();
 }
 
@@ -270,7 +238,7 @@ void BM_GetString_Gmp(benchmark::State& state) {
     const GmpNumberHandler handler;
     std::string out;
     out.reserve(64);
-    const std::size_t before = g_allocations;
+    const devsupport::AllocationCounter allocations;
     for (auto _ : state) {
         for (const auto& v : values.values) {
             handler.GetString(v, out);
@@ -278,7 +246,7 @@ void BM_GetString_Gmp(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
     }
-    SetCounters(state, g_allocations - before);
+    SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
 
 constexpr float kRates[4] = {0.105f, 0.2f, 1.15f, 0.07f};
@@ -286,7 +254,7 @@ constexpr float kRates[4] = {0.105f, 0.2f, 1.15f, 0.07f};
 void BM_GrowthStep_Ours(benchmark::State& state) {
     const auto values = MakeOurs(MakeTexts(static_cast<int>(state.range(0))));
     BigInteger out;
-    const std::size_t before = g_allocations;
+    const devsupport::AllocationCounter allocations;
     for (auto _ : state) {
         std::size_t i = 0;
         for (const auto& x : values) {
@@ -295,7 +263,7 @@ void BM_GrowthStep_Ours(benchmark::State& state) {
             benchmark::DoNotOptimize(out);
         }
     }
-    SetCounters(state, g_allocations - before);
+    SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
 
 void BM_GrowthStep_Gmp(benchmark::State& state) {
@@ -304,7 +272,7 @@ void BM_GrowthStep_Gmp(benchmark::State& state) {
     mpz_t out;
     mpz_init(step);
     mpz_init(out);
-    const std::size_t before = g_allocations;
+    const devsupport::AllocationCounter allocations;
     for (auto _ : state) {
         std::size_t i = 0;
         for (auto& x : values.values) {
@@ -314,7 +282,7 @@ void BM_GrowthStep_Gmp(benchmark::State& state) {
             benchmark::DoNotOptimize(out);
         }
     }
-    SetCounters(state, g_allocations - before);
+    SetCounters(state, static_cast<std::size_t>(allocations.count()));
     mpz_clear(step);
     mpz_clear(out);
 }

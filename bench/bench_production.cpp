@@ -61,11 +61,15 @@ void BM_TopStateFrame(benchmark::State& state) {
 BENCHMARK(BM_TopStateFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // /save:0 keeps the save in memory, /save:1 in the real SQLite file, whose credit saves (one every
-// ten game seconds) must then reach the disk while the count runs.
+// ten game seconds) must then reach the disk while the count runs. /ads:1 adds the simulated ad
+// network: the counted stretch then holds the first interstitials (at 200 and 320 game seconds),
+// whose events carry their texts on the heap. /ads:1 adds the simulated ad
+// network: the counted stretch then holds the first interstitials (at 200 and 320 game seconds),
+// whose events carry their texts on the heap.
 void BM_SteadyPlayAllocations(benchmark::State& state) {
     const bool sqlite = state.range(0) != 0;
-    const auto frames = static_cast<std::uint64_t>(state.range(1));
-    Game game(true, sqlite ? SaveKind::kSqlite : SaveKind::kMemory);
+    const auto frames = static_cast<std::uint64_t>(state.range(2));
+    Game game(true, sqlite ? SaveKind::kSqlite : SaveKind::kMemory, state.range(1) != 0);
     if (!game.ok) {
         state.SkipWithError("the main scene did not start at the top state");
         return;
@@ -91,11 +95,12 @@ void BM_SteadyPlayAllocations(benchmark::State& state) {
 // /frames:216000 is an hour of game time, long enough for the late peaks of simultaneous tweens,
 // trucks and credit digits.
 BENCHMARK(BM_SteadyPlayAllocations)
-    ->ArgNames({"save", "frames"})
-    ->Args({0, 10000})
-    ->Args({1, 10000})
-    ->Args({0, 216000})
-    ->Args({1, 216000})
+    ->ArgNames({"save", "ads", "frames"})
+    ->Args({0, 0, 10000})
+    ->Args({1, 0, 10000})
+    ->Args({0, 1, 10000})
+    ->Args({0, 0, 216000})
+    ->Args({1, 0, 216000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

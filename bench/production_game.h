@@ -25,6 +25,7 @@
 #include "game/director/r_config_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
+#include "services/ads/simulated_ad_mediation.h"
 #include "services/prefs/memory_preference_store.h"
 #include "services/prefs/sqlite_preference_store.h"
 
@@ -46,10 +47,11 @@ enum class SaveKind { kMemory, kSqlite };
 // The game on a virtual clock.
 class Game {
   public:
-    explicit Game(bool topState, SaveKind save = SaveKind::kMemory)
-        : Game(topState ? kTopState : nullptr, save) {}
-    // `scenario`: the stage as a scenario file writes it (null: a new game).
-    explicit Game(const char* scenario, SaveKind save = SaveKind::kMemory)
+    explicit Game(bool topState, SaveKind save = SaveKind::kMemory, bool withAds = false)
+        : Game(topState ? kTopState : nullptr, save, withAds) {}
+    // `scenario`: the stage as a scenario file writes it (null: a new game). `withAds`: the
+    // simulated ad network as a headless run has it.
+    explicit Game(const char* scenario, SaveKind save = SaveKind::kMemory, bool withAds = false)
         : assets(BELTBAY_SOURCE_ASSETS), world(7), runner(world) {
         engine::log::SetLevel("error");
         engine::RegisterEngineComponents(registry);
@@ -81,6 +83,15 @@ class Game {
             store = std::make_unique<services::MemoryPreferenceStore>();
         }
         game::GameServices::Get().prefs = store.get();
+        if (withAds) {
+            // The simulated ad network as a headless run has it: interstitials close themselves.
+            services::AdSimulationConfig config;
+            config.autoCloseInterstitial = true;
+            ads = std::make_unique<services::SimulatedAdMediation>(config, world.mainQueue());
+            ads->SetSdkKey("bench-sdk-key");
+            game::GameServices::Get().ads = ads.get();
+            runner.SetAfterFrame([this](engine::World&) { ads->Tick(kFrame); });
+        }
         int factories = 1;
         if (scenario != nullptr) {
             game::FactoryScenario stage;
@@ -125,6 +136,7 @@ class Game {
     std::optional<engine::WorldFacilities> facilities;
     std::filesystem::path dataDir;
     std::unique_ptr<services::PreferenceStore> store;
+    std::unique_ptr<services::SimulatedAdMediation> ads;
     engine::HeadlessRunner runner;
     bool ok = false;
 };

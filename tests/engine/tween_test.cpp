@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/support/log_capture.h"
-#include "support/allocation_counter.h"
+#include "allocation_counter.h"
 
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
@@ -266,7 +266,7 @@ TEST_F(Tweens, ReservedRoomTakesNewPeaksAndChainedMovesWithoutAllocating) {
         Tween::Reserve(*nodes.back());
     }
     int legs = 0;
-    testsupport::AllocationCounter allocations;
+    devsupport::AllocationCounter allocations;
     for (int peak = 1; peak <= kObjects; peak *= 2) {
         for (int i = 0; i < peak; ++i) {
             Node* m = nodes[static_cast<std::size_t>(i)];

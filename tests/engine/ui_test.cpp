@@ -9,6 +9,7 @@
 
 #include "engine/support/log_capture.h"
 
+#include "allocation_counter.h"
 #include "engine/input/input_script.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -24,7 +25,6 @@
 #include "engine/ui/ui_text.h"
 #include "engine/ui/ui_text_input.h"
 #include "engine/ui/ui_textures.h"
-#include "support/allocation_counter.h"
 
 namespace {
 
@@ -722,7 +722,7 @@ TEST_F(Ui, TheDrawListKeepsDrawOrderAndASteadyFrameAllocatesNothing) {
         Frame();
         events.drawList();
     }
-    const testsupport::AllocationCounter allocations;
+    const devsupport::AllocationCounter allocations;
     for (int i = 0; i < 60; ++i) {
         ringImage->fillAmount = 0.2f + 0.01f * static_cast<float>(i);
         Frame();

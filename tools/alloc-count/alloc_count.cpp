@@ -15,6 +15,7 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -24,11 +25,12 @@
 
 namespace {
 
-constexpr int kTraced = 5;
+constexpr int kTraced = 64;  // at most; BELTBAY_ALLOC_TRACES (default 5) says how many
 constexpr int kDepth = 24;
 
 std::atomic<bool> g_inWindow{false};
 std::atomic<long long> g_count{0};
+long long g_traced = 5;
 double g_from = 0.0;
 double g_to = 1e300;
 double g_lastTime = 0.0;
@@ -60,7 +62,7 @@ void Count(std::size_t size) {
         return;
     }
     const long long n = g_count.fetch_add(1, std::memory_order_relaxed);
-    if (n < kTraced) {
+    if (n < g_traced) {
         // backtrace() may allocate the first time it runs (it loads the unwinder): not counted.
         t_tracing = true;
         Trace& t = g_traces[n];
@@ -75,6 +77,7 @@ struct Report {
     Report() {
         g_from = EnvSeconds("BELTBAY_ALLOC_FROM", 0.0);
         g_to = EnvSeconds("BELTBAY_ALLOC_TO", 1e300);
+        g_traced = static_cast<long long>(std::min(EnvSeconds("BELTBAY_ALLOC_TRACES", 5.0), double{kTraced}));
         // Load the unwinder now, outside any window.
         void* frames[2];
         backtrace(frames, 2);
@@ -90,7 +93,7 @@ struct Report {
         if (len > 0) {
             [[maybe_unused]] const ssize_t w = ::write(2, line, static_cast<std::size_t>(len));
         }
-        const long long traced = g_count.load() < kTraced ? g_count.load() : kTraced;
+        const long long traced = g_count.load() < g_traced ? g_count.load() : g_traced;
         for (long long i = 0; i < traced; ++i) {
             const int l = std::snprintf(line, sizeof line, "alloc-count: at %.3f s, %zu bytes:\n",
                                         g_traces[i].time, g_traces[i].size);

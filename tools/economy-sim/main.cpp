@@ -1,11 +1,11 @@
 // economy-sim: plays a set of tuning records with a simple player and prints when the milestones
 // of a new game happen (first upgrade, each factory bought, each factory fully upgraded).
 //
-// Prices and package values follow the game's cost model and factory formulas (formula mode from
-// GameData + FactorySmartData, table mode from GameData + FactoryUpgradeData). What the scene
-// decides (walking distances, the truck road) is not known here, so deliveries use an approximate
-// throughput model: packages per minute are the smallest of what the process lines make, what the
-// workers can carry and what the trucks can load. Every figure of that model is an option.
+// Prices, package values, speeds and the income estimate are the game's own rules (see
+// economy_model.h). What the scene decides (walking distances, the truck road) is not known here,
+// so deliveries use an approximate throughput model: packages per minute are the smallest of what
+// the process lines make, what the workers can carry and what the trucks can load. Every figure of
+// that model is an option.
 //
 // It can also write a table-mode set (FactoryUpgradeData per factory) derived from the formula
 // economy, prices rounded to three significant digits, under the remote-configuration key names.
@@ -16,437 +16,25 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "economy_model.h"
 #include "game/rules/big_integer.h"
 #include "game/rules/factory_smart_data.h"
-#include "game/rules/factory_upgrade_data.h"
 #include "game/rules/game_data.h"
-#include "game/rules/game_settings.h"
+#include "game/rules/price_ladder.h"
 
 namespace {
 
-using game::BigInteger;
+using namespace economysim;
 namespace fs = std::filesystem;
-
-constexpr int kFactories = 6;
-const std::array<const char*, kFactories> kNames{"candy", "watch", "mobile", "teddy", "soda", "cheese"};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// ---- The tuning set -------------------------------------------------------------------------------
-
-struct Tuning {
-    game::GameData data;
-    std::array<game::FactorySmartData, kFactories> smart;
-    std::array<game::FactoryUpgradeData, kFactories> table;
-};
-
-// Reads a folder in either layout: the packaged one (GameData.json, FactorySmartData_N.json) or
-// the remote one (GameData.json, factoryN_data2.json in formula mode, factoryN_data.json in table
-// mode). GameData.UseSmartData chooses the mode.
-Tuning LoadTuning(const fs::path& dir) {
-    Tuning tuning;
-    tuning.data = game::GameData::FromJson(ReadFile(dir / "GameData.json"));
-    const bool packaged = fs::exists(dir / "FactorySmartData_1.json");
-    for (int i = 0; i < kFactories; ++i) {
-        const std::string n = std::to_string(i + 1);
-        if (tuning.data.UseSmartData) {
-            const fs::path file =
-                packaged ? dir / ("FactorySmartData_" + n + ".json") : dir / ("factory" + n + "_data2.json");
-            tuning.smart[i] = game::FactorySmartData::FromJson(ReadFile(file));
-        } else {
-            tuning.table[i] =
-                game::FactoryUpgradeData::FromJson(ReadFile(dir / ("factory" + n + "_data.json")));
-        }
-    }
-    return tuning;
-}
-
-// ---- What the scene decides, approximated ----------------------------------------------------------
-
-struct World {
-    double workerTripDistance = 40.0;  // world units a worker walks per round trip
-    double workerTripPause = 0.5;      // seconds a worker spends at route ends per round trip
-    double truckRoundTrip = 30.0;      // seconds a truck spends off the loading stop per visit
-    double truckHeadway = 2.0;         // seconds between one truck leaving the stop and the next arriving
-    double firstDelivery = 20.0;       // seconds from a factory opening to its first truck loading
-    double buildTime = 5.5;            // seconds from buying a factory to it running
-};
-
-// ---- One factory: levels, prices, values ---------------------------------------------------------
-
-enum Kind {
-    kProduct,
-    kLine,
-    kLineSpeed,
-    kWorker,
-    kWorkerSpeed,
-    kWorkerCapacity,
-    kTruckCount,
-    kTruckLoad,
-    kTruckCapacity,
-    kKinds
-};
-const std::array<const char*, kKinds> kKindNames{"product", "process line",  "line speed",
-                                                 "worker",  "worker speed",  "worker capacity",
-                                                 "truck",   "loading speed", "truck capacity"};
-
-// The growth step of the cost model: x + trunc(x * r), r a single-precision rate.
-BigInteger Grow(const BigInteger& x, float rate) {
-    return x + BigInteger(x.ToDouble() * static_cast<double>(rate));
-}
-
-// Round half to even, as the factory rounds its product value.
-double RoundHalfEven(double value) {
-    return std::nearbyint(value);
-}
-
-struct Levels {
-    int product = 0;
-    int sub = 1;
-    int lines = 0;
-    int lineSpeed = 1;
-    int workers = 0;
-    int workerSpeed = 1;
-    int workerCapacity = 1;
-    int trucks = 1;
-    int truckLoad = 1;
-    int truckCapacity = 7;
-};
-
-// Start levels: a new game fills every factory entry from GameData; buying factory k resets the
-// entry of factory k + 1 to fixed values, so factories 0 and 1 start from GameData and 2 to 5 from
-// the fixed values.
-Levels StartLevels(const game::GameData& data, int index) {
-    Levels levels;
-    if (index <= 1) {
-        levels.lines = data.ProductUnit_StartVal;
-        levels.workers = data.WorkerCount_StartVal;
-        levels.workerCapacity = data.WorkerCapacity_StartVal;
-        levels.trucks = data.TruckCount_StartVal;
-        levels.truckCapacity = data.TruckCap_StartVal + 1;
-    } else {
-        levels.lines = 2;
-        levels.workers = 3;
-        levels.workerCapacity = 1;
-        levels.trucks = 2;
-        levels.truckCapacity = 7;
-    }
-    return levels;
-}
-
-class Factory {
-  public:
-    Factory(const Tuning& tuning, int index, const World& world)
-        : data_(tuning.data),
-          smart_(tuning.smart[index]),
-          table_(tuning.table[index]),
-          world_(world),
-          levels_(StartLevels(tuning.data, index)) {
-        if (data_.UseSmartData) {
-            InitFormulaPrices();
-        }
-        for (int kind = 0; kind < kKinds; ++kind) {
-            SetNext(static_cast<Kind>(kind));
-        }
-        UpdateValue();
-    }
-
-    static BigInteger UnlockCost(const Tuning& tuning, int index) {
-        return BigInteger::Parse(tuning.data.UseSmartData ? tuning.smart[index].UnlockCost
-                                                          : tuning.table[index].UnlockCost);
-    }
-
-    const BigInteger& Price(Kind kind) const { return next_[kind]; }
-    const Levels& GetLevels() const { return levels_; }
-    const BigInteger& PackageOutput() const { return packageOutput_; }
-    bool Maxed() const {
-        return std::all_of(next_.begin(), next_.end(), [](const BigInteger& p) { return p.IsZero(); });
-    }
-
-    void Buy(Kind kind) {
-        switch (kind) {
-            case kProduct:
-                if (++levels_.sub == 4) {
-                    ++levels_.product;
-                    levels_.sub = 1;
-                    SetNext(kProduct);
-                }
-                break;
-            case kLine:
-                ++levels_.lines;
-                break;
-            case kLineSpeed:
-                ++levels_.lineSpeed;
-                break;
-            case kWorker:
-                ++levels_.workers;
-                break;
-            case kWorkerSpeed:
-                ++levels_.workerSpeed;
-                break;
-            case kWorkerCapacity:
-                ++levels_.workerCapacity;
-                break;
-            case kTruckCount:
-                ++levels_.trucks;
-                break;
-            case kTruckLoad:
-                ++levels_.truckLoad;
-                break;
-            case kTruckCapacity:
-                ++levels_.truckCapacity;
-                break;
-            case kKinds:
-                break;
-        }
-        if (kind != kProduct) {
-            SetNext(kind);
-        }
-        UpdateValue();
-    }
-
-    // Seconds between two packages of one line.
-    float Interval() const {
-        float interval = static_cast<float>(60 / data_.FactorySpeed_StartVal);
-        for (int l = 1; l < levels_.lineSpeed; ++l) {
-            interval = interval - interval * data_.FactorySpeed_FeatureImpact;
-        }
-        return interval;
-    }
-    float WorkerSpeed() const {
-        float speed = static_cast<float>(data_.WorkerSpeed_StartVal);
-        for (int l = 1; l < levels_.workerSpeed; ++l) {
-            speed = speed + speed * data_.WorkerSpeed_FeatureImpact;
-        }
-        return speed;
-    }
-    float LoadTime() const {
-        float t = static_cast<float>(data_.TruckLoad_StartVal);
-        for (int l = 1; l < levels_.truckLoad; ++l) {
-            t = t - t * data_.TruckLoad_FeatureImpact;
-        }
-        return t;
-    }
-
-    // Packages per minute made, carried and loaded; delivery is the smallest of the three.
-    double Made() const { return levels_.lines * 60.0 / Interval(); }
-    double Carried() const {
-        const double trip = world_.workerTripDistance / WorkerSpeed() + world_.workerTripPause;
-        return levels_.workers * levels_.workerCapacity * 60.0 / trip;
-    }
-    double Loaded() const {
-        const double t = LoadTime();
-        const double visitsPerSecond =
-            std::min(levels_.trucks / (world_.truckRoundTrip + t), 1.0 / (t + world_.truckHeadway));
-        return levels_.truckCapacity * 60.0 * visitsPerSecond;
-    }
-    double Delivered() const { return std::min({Made(), Carried(), Loaded()}); }
-    const char* Bottleneck() const {
-        const double d = Delivered();
-        return d == Made() ? "lines" : (d == Carried() ? "workers" : "trucks");
-    }
-
-    // The game's own credit-per-minute estimate (what the HUD shows and offline earnings use).
-    BigInteger EstimatedOutput() const {
-        const int n = levels_.lines;
-        if (data_.UseSmartData) {
-            const float perMinute = 60.0f / Interval();
-            return BigInteger(productValue_ * 1.0 * n * 1.0 * static_cast<double>(perMinute));
-        }
-        const float loadTime = LoadTime();
-        const int t = std::min(levels_.trucks, MaxTruck(loadTime));
-        const float cycle =
-            40.0f / static_cast<float>(t) + static_cast<float>(data_.TruckLoad_StartVal) / loadTime;
-        return packageOutput_ * BigInteger(60.0f / cycle * static_cast<float>(n));
-    }
-
-  private:
-    static int MaxTruck(float t) {
-        if (t < 1.5f)
-            return 4;
-        if (t < 2.0f)
-            return 5;
-        if (t < 2.5f)
-            return 6;
-        if (t < 3.0f)
-            return 7;
-        if (t < 4.5f)
-            return 8;
-        if (t < 5.0f)
-            return 9;
-        return 10;
-    }
-
-    struct Growing {
-        int base;
-        float rate;
-        int level;
-        int count;
-    };
-    Growing GrowingOf(Kind kind) const {
-        switch (kind) {
-            case kLineSpeed:
-                return {smart_.FactorySpeed_BaseCost, data_.FactorySpeed_CostImpact, levels_.lineSpeed,
-                        data_.FactorySpeed_Count};
-            case kWorkerSpeed:
-                return {smart_.WorkerLoading_BaseCost, data_.WorkerSpeed_CostImpact, levels_.workerSpeed,
-                        data_.WorkerSpeed_Count};
-            case kWorkerCapacity:
-                return {smart_.WorkerCapacity_BaseCost, data_.WorkerCapacity_CostImpact,
-                        levels_.workerCapacity, data_.WorkerCapacity_Count};
-            case kTruckCount:
-                return {smart_.TruckCount_BaseCost, data_.TruckCount_CostImpact, levels_.trucks,
-                        data_.TruckCount_Count};
-            case kTruckLoad:
-                return {smart_.TruckLoad_BaseCost, data_.TruckLoad_CostImpact, levels_.truckLoad,
-                        data_.TruckLoad_Count};
-            case kTruckCapacity:
-                return {smart_.TruckCap_BaseCost, data_.TruckCap_CostImpact, levels_.truckCapacity,
-                        data_.TruckCap_Count};
-            default:
-                return {smart_.Product_BaseCost, data_.Product_CostImpact, levels_.product,
-                        data_.Product_Count};
-        }
-    }
-
-    // Rebuilds the previous prices from the levels, as a factory does when it starts.
-    void InitFormulaPrices() {
-        for (int k = 0; k < kKinds; ++k) {
-            const auto kind = static_cast<Kind>(k);
-            if (kind == kLine || kind == kWorker) {
-                continue;
-            }
-            const Growing g = GrowingOf(kind);
-            const int steps = kind == kProduct ? g.level : std::max(0, g.level - 1);
-            BigInteger price(g.base);
-            for (int s = 0; s < steps; ++s) {
-                price = Grow(price, g.rate);
-            }
-            prev_[kind] = price;
-        }
-    }
-
-    static BigInteger TableAt(const std::vector<std::string>& table, int index) {
-        if (index < 0 || static_cast<std::size_t>(index) >= table.size()) {
-            return BigInteger();
-        }
-        return BigInteger::Parse(table[static_cast<std::size_t>(index)]);
-    }
-    static BigInteger ArrayAt(const std::vector<int>& prices, int index) {
-        if (index < 0 || static_cast<std::size_t>(index) >= prices.size()) {
-            return BigInteger();
-        }
-        return BigInteger(prices[static_cast<std::size_t>(index)]);
-    }
-
-    void SetNext(Kind kind) {
-        if (data_.UseSmartData) {
-            if (kind == kLine) {
-                next_[kind] = ArrayAt(smart_.ProductUnit, levels_.lines);
-            } else if (kind == kWorker) {
-                next_[kind] = ArrayAt(smart_.WorkerUnit, levels_.workers);
-            } else {
-                const Growing g = GrowingOf(kind);
-                if (g.level < g.count) {
-                    prev_[kind] = Grow(prev_[kind], g.rate);
-                    // The product is sold in sub-steps of a quarter of the level price.
-                    next_[kind] = kind == kProduct ? BigInteger(prev_[kind].ToDouble() * 0.25) : prev_[kind];
-                } else {
-                    next_[kind] = BigInteger();
-                }
-            }
-            return;
-        }
-        switch (kind) {
-            case kProduct: {
-                const int p = levels_.product;
-                if (p < static_cast<int>(table_.ProdCostMult.size()) - 1) {
-                    const auto cur = std::stoll(table_.ProdUpgrade.at(static_cast<std::size_t>(p)));
-                    const auto nxt = std::stoll(table_.ProdUpgrade.at(static_cast<std::size_t>(p) + 1));
-                    const float d = static_cast<float>(levels_.sub) * 0.25f * static_cast<float>(nxt - cur);
-                    next_[kind] = BigInteger(cur) + BigInteger(static_cast<std::int64_t>(d));
-                } else {
-                    next_[kind] = BigInteger();
-                }
-                break;
-            }
-            case kLine:
-                next_[kind] = TableAt(table_.UnitUnlock, levels_.lines);
-                break;
-            case kLineSpeed:
-                next_[kind] = TableAt(table_.UnitUpgrade, levels_.lineSpeed);
-                break;
-            case kWorker:
-                next_[kind] = TableAt(table_.WorkerCount, levels_.workers);
-                break;
-            case kWorkerSpeed:
-                next_[kind] = TableAt(table_.WorkerSpeed, levels_.workerSpeed);
-                break;
-            case kWorkerCapacity:
-                next_[kind] = TableAt(table_.WorkerCapacity, levels_.workerCapacity);
-                break;
-            case kTruckCount:
-                next_[kind] = TableAt(table_.TruckCount, levels_.trucks);
-                break;
-            case kTruckLoad:
-                next_[kind] = TableAt(table_.TruckLoading, levels_.truckLoad);
-                break;
-            case kTruckCapacity:
-                next_[kind] = TableAt(table_.TruckCapacity, levels_.truckCapacity);
-                break;
-            case kKinds:
-                break;
-        }
-    }
-
-    void UpdateValue() {
-        if (data_.UseSmartData) {
-            const double i = static_cast<double>(data_.Product_FeatureImpact);
-            double prev = smart_.Product_StartVal;
-            for (int p = 0; p < levels_.product; ++p) {
-                prev = prev + prev * i;
-            }
-            productValue_ = RoundHalfEven(prev + prev * i * 0.25 * levels_.sub);
-            packageOutput_ = BigInteger(productValue_);
-            return;
-        }
-        const auto& mult = table_.ProdCostMult;
-        const auto p = static_cast<std::size_t>(levels_.product);
-        std::int64_t multiplier = mult.at(p);
-        if (!next_[kProduct].IsZero() && p + 1 < mult.size()) {
-            multiplier += static_cast<std::int64_t>(static_cast<float>(levels_.sub) * 0.25f *
-                                                    static_cast<float>(mult[p + 1] - mult[p]));
-        }
-        packageOutput_ = BigInteger(multiplier * static_cast<std::int64_t>(table_.BaseCost));
-    }
-
-    const game::GameData& data_;
-    const game::FactorySmartData& smart_;
-    const game::FactoryUpgradeData& table_;
-    const World& world_;
-    Levels levels_;
-    std::array<BigInteger, kKinds> next_{};
-    std::array<BigInteger, kKinds> prev_{};
-    double productValue_ = 0.0;
-    BigInteger packageOutput_;
-};
+namespace rules = game::rules;
 
 // ---- The player -----------------------------------------------------------------------------------
 
@@ -676,7 +264,7 @@ std::vector<std::string> Ladder(int base, float rate, int count) {
     BigInteger price(base);
     for (int level = 0; level < count; ++level) {
         prices.push_back(Nice(price));
-        price = Grow(price, rate);
+        price = rules::GrowthStep(price, rate);
     }
     return prices;
 }
@@ -691,7 +279,7 @@ void WriteTables(const Tuning& formula, const fs::path& dir, double productScale
         const game::FactorySmartData& s = formula.smart[static_cast<std::size_t>(i)];
         nlohmann::ordered_json table;
         table["FactoryNo"] = i + 1;
-        table["UnlockCost"] = Nice(BigInteger::Parse(s.UnlockCost));
+        table["UnlockCost"] = Nice(rules::FactoryPrice(s.UnlockCost));
         // Package value = BaseCost x ProdCostMult[level]: the multiplier carries the growth per
         // product level in steps of 1 / productScale of the start value.
         const int base = std::max(1, static_cast<int>(std::lround(s.Product_StartVal / productScale)));
@@ -711,7 +299,7 @@ void WriteTables(const Tuning& formula, const fs::path& dir, double productScale
         const double gapShare = 1.0 + 0.25 * static_cast<double>(d.Product_CostImpact);
         BigInteger level(s.Product_BaseCost);
         for (int p = 0; p <= d.Product_Count; ++p) {
-            level = Grow(level, d.Product_CostImpact);
+            level = rules::GrowthStep(level, d.Product_CostImpact);
             prodUpgrade.push_back(Nice(BigInteger(level.ToDouble() * 0.25 / gapShare)));
         }
         table["ProdUpgrade"] = prodUpgrade;

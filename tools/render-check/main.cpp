@@ -45,9 +45,22 @@
 #include "platform/sdl/sdl_runner.h"
 #include "services/settings/settings.h"
 
-// Every C++ heap allocation of the program (alloc_counter.cpp), when it can be counted.
-bool HeapAllocationsCounted();
-std::uint64_t HeapAllocationCount();
+#if defined(BELTBAY_COUNTS_ALLOCATIONS)
+#include "allocation_counter.h"
+#endif
+
+// Every C++ heap allocation of the program, when it can be counted (not in a sanitizer build).
+#if defined(BELTBAY_COUNTS_ALLOCATIONS)
+constexpr bool kHeapAllocationsCounted = true;
+std::uint64_t HeapAllocationCount() {
+    return static_cast<std::uint64_t>(devsupport::AllocationCounter::Total());
+}
+#else
+constexpr bool kHeapAllocationsCounted = false;
+std::uint64_t HeapAllocationCount() {
+    return 0;
+}
+#endif
 
 namespace {
 
@@ -527,7 +540,7 @@ int RunTool(int argc, char** argv) {
         j["instances_last_frame"] = runner.renderer().stats().instances;
         j["culled_last_frame"] = runner.renderer().stats().culled;
         const int halfFrames = total - total / 2;
-        if (HeapAllocationsCounted() && halfFrames > 0) {
+        if (kHeapAllocationsCounted && halfFrames > 0) {
             j["heap_allocations_per_frame"] =
                 static_cast<double>(allocationsAtEnd - allocationsAtHalf) / halfFrames;
         } else {

@@ -87,17 +87,17 @@ void InputScript::Feed(double now, Input& input) {
         const Step& s = m_steps[m_next++];
         switch (s.kind) {
             case Step::Kind::Tap:
-                m_active.push_back({s, 0});
+                m_active.push_back({s, Stroke::kPressPending});
                 if (s.duration > 0.0) {  // a held tap is a drag that stays put
                     m_active.back().step.kind = Step::Kind::Drag;
                     m_active.back().step.to = s.from;
                 }
                 break;
             case Step::Kind::Drag:
-                m_active.push_back({s, 0});
+                m_active.push_back({s, Stroke::kPressPending});
                 break;
             case Step::Kind::TapObject: {
-                Active a{s, 0};
+                Active a{s, Stroke::kPressPending};
                 Vec2 p;
                 if (m_resolvers.objectToScreen != nullptr &&
                     m_resolvers.objectToScreen(m_resolvers.ctx, s.name, p)) {
@@ -128,9 +128,9 @@ void InputScript::Feed(double now, Input& input) {
         Active& a = m_active[i];
         bool finished = false;
         if (a.step.kind == Step::Kind::Tap) {
-            if (a.phase == 0) {
+            if (a.stroke == Stroke::kPressPending) {
                 input.ReportPointer(0, true, a.step.from);
-                a.phase = 1;
+                a.stroke = Stroke::kReleasePending;
             } else {
                 input.ReportPointer(0, false, a.step.from);
                 finished = true;
@@ -138,13 +138,13 @@ void InputScript::Feed(double now, Input& input) {
         } else {
             const double k = std::min(1.0, (now - a.step.t) / a.step.duration);
             const Vec2 p = a.step.from + (a.step.to - a.step.from) * static_cast<float>(k);
-            if (a.phase == 0) {
+            if (a.stroke == Stroke::kPressPending) {
                 input.ReportPointer(0, true, a.step.from);
-                a.phase = 1;
-            } else if (a.phase == 1) {
+                a.stroke = Stroke::kMoving;
+            } else if (a.stroke == Stroke::kMoving) {
                 input.ReportPointer(0, true, p);
                 if (k >= 1.0) {
-                    a.phase = 2;
+                    a.stroke = Stroke::kReleasePending;
                 }
             } else {
                 input.ReportPointer(0, false, a.step.to);

@@ -49,9 +49,12 @@ class InputScript {
     void SetResolvers(const Resolvers& r) { m_resolvers = r; }
 
   private:
+    // Where a tap or a drag in progress stands: a tap goes from the press to the release, a drag
+    // moves in between.
+    enum class Stroke { kPressPending, kMoving, kReleasePending };
     struct Active {
         Step step;
-        int phase = 0;  // tap: 0 press pending, 1 release pending
+        Stroke stroke = Stroke::kPressPending;
     };
     std::vector<Step> m_steps;
     std::size_t m_next = 0;

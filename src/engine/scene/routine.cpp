@@ -89,7 +89,8 @@ void RecordWait(RoutineState& state, std::coroutine_handle<> h, WaitKind kind, d
             state.wakeAt = t.unscaledTime() + amount;
             break;
         case WaitKind::EndOfFrame:
-            state.minFrame = w.m_phase == 8 ? t.frameCount() + 1 : t.frameCount();
+            state.minFrame =
+                w.m_phase == World::FramePhase::kEndOfFrame ? t.frameCount() + 1 : t.frameCount();
             break;
         default:
             break;

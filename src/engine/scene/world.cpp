@@ -198,15 +198,15 @@ void World::Step(double realDeltaSeconds) {
     t.m_time += t.m_deltaTime;
 
     // 1. results of other threads
-    m_phase = 1;
+    m_phase = FramePhase::kThreadResults;
     m_mainQueue.Drain();
 
     // 2. input
-    m_phase = 2;
+    m_phase = FramePhase::kInput;
     m_input.BeginFrame();
 
     // 3. fixed steps, catching fixed time up with game time
-    m_phase = 3;
+    m_phase = FramePhase::kFixedSteps;
     constexpr double kEpsilon = 1e-9;
     while (t.m_fixedTime + t.m_fixedDeltaTime <= t.m_time + kEpsilon) {
         t.m_fixedTime += t.m_fixedDeltaTime;
@@ -216,7 +216,7 @@ void World::Step(double realDeltaSeconds) {
     t.m_accumulator = t.m_time - t.m_fixedTime;
 
     // 4. per-frame updates
-    m_phase = 4;
+    m_phase = FramePhase::kUpdates;
     RunPendingStarts();
     for (std::size_t i = 0, n = m_updateList.size(); i < n; ++i) {
         Component* c = m_updateList[i];
@@ -226,12 +226,12 @@ void World::Step(double realDeltaSeconds) {
     }
 
     // 5. routines, then delayed calls
-    m_phase = 5;
+    m_phase = FramePhase::kRoutines;
     ResumeRoutines(false);
     RunDelayedCalls();
 
     // 6. late updates
-    m_phase = 6;
+    m_phase = FramePhase::kLateUpdates;
     RunPendingStarts();
     for (std::size_t i = 0, n = m_lateList.size(); i < n; ++i) {
         Component* c = m_lateList[i];
@@ -244,13 +244,13 @@ void World::Step(double realDeltaSeconds) {
     }
 
     // 7. render
-    m_phase = 7;
+    m_phase = FramePhase::kRender;
     if (m_render) {
         m_render(*this);
     }
 
     // 8. end of frame
-    m_phase = 8;
+    m_phase = FramePhase::kEndOfFrame;
     ResumeRoutines(true);
     FlushDestroyed();
     if (m_pendingScene >= 0) {
@@ -258,7 +258,7 @@ void World::Step(double realDeltaSeconds) {
         m_pendingScene = -1;
         LoadSceneNow(index);
     }
-    m_phase = 0;
+    m_phase = FramePhase::kIdle;
     ReportFrameEnd(t.m_time);
 }
 

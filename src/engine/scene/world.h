@@ -163,7 +163,19 @@ class World {
     std::vector<RoutineState*> m_freeStates;
     std::size_t m_routineStateCount = 0;  // records made, running or free
     std::uint32_t m_nextRoutineId = 1;
-    int m_phase = 0;  // 8 while end-of-frame routines run
+    // The steps of a frame, in the order Step runs them; kIdle between frames.
+    enum class FramePhase {
+        kIdle,
+        kThreadResults,
+        kInput,
+        kFixedSteps,
+        kUpdates,
+        kRoutines,
+        kLateUpdates,
+        kRender,
+        kEndOfFrame,
+    };
+    FramePhase m_phase = FramePhase::kIdle;
 
     std::vector<DelayedCall> m_delayed;
     std::vector<DelayedCall> m_delayedIncoming;

@@ -10,6 +10,7 @@ namespace game {
 
 class FactoryBase;
 class GameplayManager;
+struct AdsCounters;
 
 class FactoryReport {
   public:
@@ -23,6 +24,13 @@ class FactoryReport {
     static nlohmann::json Factories(const GameplayManager& manager);
     // What trucks have paid for the open factories' packages.
     static BigInteger CreditEarned(const GameplayManager& manager);
+    // Per open factory (index) the upgrades bought or earned, by kind.
+    static nlohmann::json UpgradesBought(const GameplayManager& manager);
+    // The offers of all open factories: VIP trucks, guards and the two expedite boosts started and
+    // ended, manager videos and managers hired.
+    static nlohmann::json Offers(const GameplayManager& manager);
+    // Interstitials shown and skipped; rewarded videos started, ended, rewarded and not.
+    static nlohmann::json Ads(const AdsCounters& counters);
 };
 
 }  // namespace game

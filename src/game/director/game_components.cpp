@@ -3,12 +3,18 @@
 #include "engine/audio/audio_source.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/engine_components.h"
+#include "game/director/ad_mediation_controller.h"
+#include "game/director/ads_manager.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/leader_board_manager.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
 #include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/traffic_cars.h"
+#include "game/distribution/traffic_lines.h"
+#include "game/distribution/traffic_manager.h"
+#include "game/distribution/traffic_pool.h"
 #include "game/distribution/truck.h"
 #include "game/distribution/truck_check_trigger.h"
 #include "game/distribution/truck_exit_ui.h"
@@ -29,6 +35,7 @@
 #include "game/factory/human_pool.h"
 #include "game/factory/human_worker.h"
 #include "game/factory/loading_area.h"
+#include "game/factory/loading_thief.h"
 #include "game/factory/loading_worker.h"
 #include "game/factory/manager_human.h"
 #include "game/factory/next_factory_ui.h"
@@ -41,6 +48,7 @@
 #include "game/factory/process_line_mobile.h"
 #include "game/factory/process_line_teddy.h"
 #include "game/factory/process_line_watch.h"
+#include "game/factory/thief_route.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/factory/worker_pool.h"
 #include "game/screens/gui_base.h"
@@ -50,6 +58,7 @@
 #include "game/screens/loading_screen.h"
 #include "game/screens/preloader_screen.h"
 #include "game/screens/screen_fade.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
@@ -73,6 +82,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<PreloaderScreen>("PreloaderScreen");
     registry.Add<MainDirector>("MainDirector");
     registry.Add<GameplayManager>("GameplayManager");
+    registry.Add<AdsManager>("AdsManager");
+    registry.Add<AdMediationController>("AdMediationController");
+    registry.Add<AnalyticManager>("AnalyticManager");
     registry.Add<LoadingScreen>("LoadingScreen");
     registry.Add<GuiMove>("GuiMove");
     registry.Add<GUIBase>("GUIBase");
@@ -124,6 +136,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<TruckPool>("TruckPool");
     registry.Add<Truck>("Truck");
     registry.Add<TruckRender>("TruckRender");
+    registry.Add<ThiefRoute>("ThiefRoute");
+    registry.Add<LoadingThief>("LoadingThief");
+    registry.Add<TrafficManager>("TrafficManager");
+    registry.Add<TrafficLines>("TrafficLines");
+    registry.Add<TrafficCars>("TrafficCars");
+    registry.Add<TrafficPool>("TrafficPool");
 }
 
 }  // namespace game

@@ -5,15 +5,20 @@
 
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
+#include "game/director/ads_manager.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
 #include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/traffic_manager.h"
+#include "game/distribution/traffic_pool.h"
 #include "game/distribution/truck_exit_ui_pool.h"
 #include "game/distribution/truck_pool.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/human_pool.h"
 #include "game/factory/upgrade_cost.h"
+#include "game/rules/offline_earnings.h"
+#include "game/rules/output_estimate.h"
 #include "game/rules/player_data.h"
 #include "game/screens/loading_screen.h"
 #include "game/world/audio_manager.h"
@@ -27,38 +32,11 @@ namespace game {
 
 namespace {
 
-// base^exponent, exactly.
-BigInteger Power(int base, int exponent) {
-    BigInteger result = 1;
-    const BigInteger factor = base;
-    for (int i = 0; i < exponent; ++i) {
-        result *= factor;
+// The ambient traffic learns how many factories are open.
+void TellTraffic(int factoryUnlocked) {
+    if (TrafficManager* traffic = TrafficManager::instance()) {
+        traffic->OnFactoryUnlock(factoryUnlocked);
     }
-    return result;
-}
-
-// amount x factor, truncated toward zero, with no rounding on the way. A float is m x 2^e with an
-// integer m of at most 24 bits; for e < 0, x / 2^k = x x 5^k / 10^k, so the quotient is the
-// decimal text of amount x m x 5^k without its last k digits.
-BigInteger MultiplyExactly(const BigInteger& amount, float factor) {
-    int exponent = 0;
-    const float fraction = std::frexp(factor, &exponent);
-    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 24));
-    exponent -= 24;
-    BigInteger product = amount * BigInteger(mantissa);
-    if (exponent >= 0) {
-        return product * Power(2, exponent);
-    }
-    const int k = -exponent;
-    product *= Power(5, k);
-    std::string text = product.ToString();
-    const bool negative = !text.empty() && text.front() == '-';
-    const std::size_t digits = text.size() - (negative ? 1 : 0);
-    if (digits <= static_cast<std::size_t>(k)) {
-        return BigInteger();
-    }
-    text.resize(text.size() - static_cast<std::size_t>(k));
-    return BigInteger::Parse(text);
 }
 
 bool s_hapticsMissingLogged = false;
@@ -105,6 +83,7 @@ void GameplayManager::Reflect(engine::FieldVisitor& v) {
     v.Ref("celebrateParticles", celebrateParticles);
     v.Ref("confettiParticles", confettiParticles);
     v.Ref("processLineParticle", processLineParticle);
+    v.Ref("trafficPool", trafficPool);
     v.Ref("securityPool", securityPool);
     v.Ref("loadingScreen", loadingScreen);
 }
@@ -136,6 +115,12 @@ void GameplayManager::Initialise() {
         }
         openFactorys.push_back(factory);
     }
+    if (TrafficManager* traffic = TrafficManager::instance()) {
+        traffic->OnFactoryUnlock(factoryUnlocked);
+        traffic->InitTrafficManager();
+    } else {
+        engine::log::Warn("GameplayManager: no TrafficManager in the scene; no traffic");
+    }
     SwitchFactory(factoryUnlocked - 1, true, false);
     PayOfflineEarnings();
 
@@ -155,6 +140,12 @@ void GameplayManager::Initialise() {
     } else {
         engine::log::Warn("GameplayManager: no LoadingScreen in the scene");
     }
+    // Ads are allowed once the game has started, unless the tutorial runs.
+    if (!GlobalClass::isTutorialActive) {
+        if (AdsManager* ads = AdsManager::instance()) {
+            ads->GameInitComplete();
+        }
+    }
     isInitCompleted = true;
     if (NotificationManager* notifications = NotificationManager::instance()) {
         notifications->InitNotifManager();
@@ -163,19 +154,12 @@ void GameplayManager::Initialise() {
 
 BigInteger GameplayManager::OfflineEarnings(const BigInteger& creditPerMin, std::int64_t minutes,
                                             float offlineEarningsRate) {
-    const BigInteger amount = creditPerMin * BigInteger(minutes);
-    const float factor = offlineEarningsRate / 100.f;
-    if (!std::isfinite(factor)) {
-        engine::log::Error("GameplayManager: offline earnings rate {} is not a number; nothing paid",
-                           offlineEarningsRate);
-        return BigInteger();
+    if (const auto amount = rules::OfflineEarnings(creditPerMin, minutes, offlineEarningsRate)) {
+        return *amount;
     }
-    const double scaled = amount.ToDouble() * static_cast<double>(factor);
-    if (std::isfinite(scaled)) {
-        return BigInteger(scaled);
-    }
-    // Beyond the double range: the same product, worked out exactly.
-    return MultiplyExactly(amount, factor);
+    engine::log::Error("GameplayManager: offline earnings rate {} is not a number; nothing paid",
+                       offlineEarningsRate);
+    return BigInteger();
 }
 
 void GameplayManager::PayOfflineEarnings() {
@@ -245,6 +229,7 @@ void GameplayManager::OnUnlockFactory(const BigInteger& factoryCost) {
     currFactory = nullptr;
     SwitchFactory(index, true, true);
     ++factoryUnlocked;
+    TellTraffic(factoryUnlocked);
     // The price is taken before the save, so the credit stored with the new factory (the save
     // writes both in one flush) already has it paid; a kill right after cannot hand it back.
     OnSetCredit(-factoryCost);
@@ -272,6 +257,7 @@ void GameplayManager::DebugUnlockFactory(int id) {
     openFactorys.push_back(factory);
     SwitchFactory(id, true, false);
     ++factoryUnlocked;
+    TellTraffic(factoryUnlocked);
     if (LocalDataManager* save = LocalDataManager::instance()) {
         save->GetPlayerData().SetFactoryUnlocked(factoryUnlocked);
         save->SaveUpgrades();
@@ -291,6 +277,23 @@ void GameplayManager::OnUnlockEffectComplete(int factoryId) {
     }
 }
 
+PlayerData* GameplayManager::GetPlayerData() const {
+    LocalDataManager* save = LocalDataManager::instance();
+    return save != nullptr ? &save->GetPlayerData() : nullptr;
+}
+
+void GameplayManager::SaveUpgrades() {
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        save->SaveUpgrades();
+    }
+}
+
+void GameplayManager::TutorialBoostProduction() {
+    if (!factories.empty() && factories.front() != nullptr) {
+        factories.front()->BoostProduction(0);
+    }
+}
+
 void GameplayManager::CheckForUpdateNotif(bool isForced) {
     // The markers live on the factories: the current one and, while one is closed, the next.
     if (currFactory != nullptr) {
@@ -302,17 +305,14 @@ void GameplayManager::CheckForUpdateNotif(bool isForced) {
 }
 
 void GameplayManager::CalculateExpediteProducValues() {
-    const float f = gameData.FactorySpeed_FeatureImpact;
-    if (gameData.FactorySpeed_StartVal == 0) {
-        engine::log::Error("GameplayManager: FactorySpeed_StartVal is 0; no expedite production values");
+    if (!rules::HasProductInterval(gameData)) {
+        engine::log::Error("GameplayManager: FactorySpeed_StartVal is {}; no expedite production values",
+                           gameData.FactorySpeed_StartVal);
         return;
     }
-    auto interval = static_cast<float>(60 / gameData.FactorySpeed_StartVal);
-    float speed = 2.0f;
-    for (int i = 0; i < 9; ++i) {
-        interval = interval - interval * f;
-        speed = speed + speed * f;
-    }
+    // The interval and package speed of the tenth speed level.
+    const float interval = rules::ProductInterval(gameData, 10);
+    const float speed = rules::PackageSpeed(gameData, 10);
     expProductionProductInterval = interval;
     prevProductionProductInterval = interval;
     expProductionPackageSpeed = speed;

@@ -19,7 +19,9 @@ namespace game {
 
 class FactoryBase;
 class GameObjectPool;
+class PlayerData;
 class HumanPool;
+class TrafficPool;
 class TruckExitUIPool;
 class TruckPool;
 
@@ -57,6 +59,8 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     engine::ParticleSystem* celebrateParticles = nullptr;
     engine::ParticleSystem* confettiParticles = nullptr;
     engine::ParticleSystem* processLineParticle = nullptr;
+    // The owner of the traffic-car pools (scene-set).
+    TrafficPool* trafficPool = nullptr;
     // The labels that rise from normal and VIP trucks as they pay (scene-set).
     TruckExitUIPool* normalTruckExitUI = nullptr;
     TruckExitUIPool* vipTruckExitUI = nullptr;
@@ -112,6 +116,13 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     // Opens factory `id` (0..5) at once, free and without the build animation; ignored when it is
     // already open.
     void DebugUnlockFactory(int id);
+
+    // The saved record of the save layer, and its save with the current credit (what a factory's
+    // upgrade handler writes and saves); null and nothing when the scene has no save layer.
+    PlayerData* GetPlayerData() const;
+    void SaveUpgrades();
+    // The tutorial's boost: line 0 of the first factory.
+    void TutorialBoostProduction();
 
     // Refreshes the upgrade-available markers after a credit change.
     void CheckForUpdateNotif(bool isForced);

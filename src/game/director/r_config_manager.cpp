@@ -6,6 +6,7 @@
 
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
+#include "game/director/ad_mediation_controller.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/main_director.h"
 #include "game/rules/date_stamp.h"
@@ -362,6 +363,10 @@ FactorySmartData RConfigManager::ReadPackagedSmartData(int factoryIndex) const {
 void RConfigManager::SetGameSettings(const GameSettings& settings) {
     if (GameplayManager* manager = GameplayManager::instance()) {
         manager->gameSettings = settings;
+    }
+    // The ad units come with the settings, on either path.
+    if (AdMediationController* ads = AdMediationController::instance()) {
+        ads->SetupController();
     }
 }
 

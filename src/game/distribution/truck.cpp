@@ -392,6 +392,11 @@ void Truck::ShowPaidLabel() {
 }
 
 void Truck::FinishLoading() {
+    if (isVipTruck && thisBase != nullptr) {
+        // A fully loaded VIP truck ends both expedite boosts of its factory.
+        thisBase->EndExpeditLoading();
+        thisBase->EndExpeditProduction();
+    }
     if (!isVipTruck && GameplayManager::IsActiveFactory(thisBase) &&
         static_cast<float>(truckCapacity) / 3.f > static_cast<float>(currStorageIndex)) {
         // The customer drives off badly under-served.

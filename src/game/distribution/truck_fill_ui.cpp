@@ -14,6 +14,7 @@ namespace game {
 void TruckFillUI::Reflect(engine::FieldVisitor& v) {
     v.Field("localOffset", localOffset);
     v.Field("screenOffset", screenOffset);
+    v.Ref("fillMeter", fillMeter);
 }
 
 void TruckFillUI::Awake() {
@@ -21,7 +22,10 @@ void TruckFillUI::Awake() {
         thisTruck = node().GetComponentInParent<Truck>();
     }
     _myCanvas = node().GetComponentInParent<engine::Canvas>();
-    fillMeter = node().GetComponentInChildren<engine::UiImage>(true);
+    node().GetComponentsInChildren(m_images, true);
+    if (fillMeter == nullptr && !m_images.empty()) {
+        fillMeter = m_images.front();
+    }
     HideMeter();
     localOffset.y += 0.5f;
 }
@@ -35,15 +39,15 @@ void TruckFillUI::Init(Truck* _base) {
 
 void TruckFillUI::ShowMeter() {
     isVisible = true;
-    if (fillMeter != nullptr) {
-        fillMeter->SetEnabled(true);
+    for (engine::UiImage* image : m_images) {
+        image->SetEnabled(true);
     }
 }
 
 void TruckFillUI::HideMeter() {
     isVisible = false;
-    if (fillMeter != nullptr) {
-        fillMeter->SetEnabled(false);
+    for (engine::UiImage* image : m_images) {
+        image->SetEnabled(false);
     }
 }
 

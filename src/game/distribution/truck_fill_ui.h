@@ -3,6 +3,8 @@
 // The loading meter over a truck standing at the bay (or a VIP truck waiting in its branch): it
 // follows a point above the truck on screen while the truck stands and is in view, and its fill is
 // the truck's loading progress.
+#include <vector>
+
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 
@@ -24,6 +26,8 @@ class TruckFillUI : public engine::Component {
     engine::Vec3 localOffset{0.f};
     // Added on the canvas after the projection; z is the local depth.
     engine::Vec3 screenOffset{0.f};
+    // The filled image (scene-set, or the first image below the meter); shown and hidden with the
+    // meter's other images (its backdrop).
     engine::UiImage* fillMeter = nullptr;
     engine::Canvas* _myCanvas = nullptr;
     engine::Node* targetTransform = nullptr;
@@ -41,6 +45,9 @@ class TruckFillUI : public engine::Component {
     // The fill, 0 to 1 (clamped).
     void SetFill(float amount);
     float fill() const;
+
+  private:
+    std::vector<engine::UiImage*> m_images;
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "game/distribution/waypoint.h"
 #include "game/factory/factory_base.h"
 #include "game/rules/game_data.h"
+#include "game/rules/output_estimate.h"
 
 namespace game {
 
@@ -65,14 +66,8 @@ void TruckRoute::InitTruckRoute() {
         engine::log::Error("TruckRoute {} has no start waypoint; no truck can enter", node().PathName());
     }
     const GameData& data = Tuning();
-    const int level = thisBase != nullptr ? thisBase->currTruckLoadUpgradeIndex : 1;
-    const float f = data.TruckLoad_FeatureImpact;
-    float t = static_cast<float>(data.TruckLoad_StartVal);
-    currTruckLoadTime = prevTruckLoadTime = t;
-    for (int i = 1; i < level; ++i) {
-        t = t - t * f;
-        currTruckLoadTime = prevTruckLoadTime = t;
-    }
+    currTruckLoadTime = prevTruckLoadTime =
+        rules::TruckLoadTime(data, thisBase != nullptr ? thisBase->currTruckLoadUpgradeIndex : 1);
     truckLoadSpeed = time().fixedDeltaTime() * (1.f / currTruckLoadTime);
     if (thisBase != nullptr) {
         if (TruckPool* pool = Pool()) {
@@ -105,11 +100,13 @@ void TruckRoute::CheckSpawnTruck() {
 }
 
 void TruckRoute::OnTruckLoadUpgrade() {
-    const float f = Tuning().TruckLoad_FeatureImpact;
-    const float t = prevTruckLoadTime - prevTruckLoadTime * f;
+    // One level up from the previous load time.
+    const float t = rules::FeatureShrunk(prevTruckLoadTime, Tuning().TruckLoad_FeatureImpact, 2);
     currTruckLoadTime = prevTruckLoadTime = t;
-    // Set whether or not expedite loading runs; its end sets the normal rate again.
-    truckLoadSpeed = time().fixedDeltaTime() * (1.f / t);
+    // While expedite loading runs trucks keep loading in one second; its end sets the new rate.
+    if (thisBase == nullptr || !thisBase->isExpeditLoadingActive) {
+        truckLoadSpeed = time().fixedDeltaTime() * (1.f / t);
+    }
 }
 
 void TruckRoute::SetActualSpeed() {
@@ -138,6 +135,9 @@ void TruckRoute::RestrictNormalTrucksForVIP() {
 
 void TruckRoute::OnTruckExit(Truck* exitTruck) {
     if (exitTruck != nullptr && exitTruck->isVipTruck) {
+        if (thisBase != nullptr) {
+            thisBase->VIPTruckExit();
+        }
         isVipResricted = false;
     }
     const auto it = std::find(currTrucks.begin(), currTrucks.end(), exitTruck);
@@ -201,6 +201,10 @@ void TruckRoute::EnterTruck() {
         // A missing VIP pool drops the request rather than holding every normal truck back.
         isVipTruckSpawned = false;
         truckNode = pool->GetVipTruck();
+        if (truckNode == nullptr) {
+            // No VIP truck will come: the offer ends here, so the player can be offered another.
+            thisBase->VIPTruckExit();
+        }
     } else {
         truckNode = pool->GetObject(thisBase->currTruckCapacityUpgrade);
     }

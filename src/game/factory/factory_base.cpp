@@ -1,8 +1,8 @@
 #include "game/factory/factory_base.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
@@ -22,6 +22,8 @@
 #include "game/rules/game_data.h"
 #include "game/rules/number_handler.h"
 #include "game/rules/player_data.h"
+#include "game/world/ad_requests.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
@@ -250,61 +252,36 @@ engine::Routine FactoryBase::SpawnWorkers() {
 }
 
 void FactoryBase::CalculateProductCost() {
-    const double i = static_cast<double>(Tuning().Product_FeatureImpact);
-    double value = smartData.Product_StartVal;
-    for (int p = 0; p < currProductIndex; ++p) {
-        value = value + value * i;
-    }
+    const double value = rules::ProductLevelValue(smartData.Product_StartVal, Tuning().Product_FeatureImpact,
+                                                  currProductIndex);
     prevProductCost = value;
     currProductCost = value;
     SetFinalProductCost();
 }
 
 void FactoryBase::SetFinalProductCost() {
-    const double i = static_cast<double>(Tuning().Product_FeatureImpact);
-    // Round half to even: the default rounding mode of nearbyint.
-    currProductCost =
-        std::nearbyint(prevProductCost + prevProductCost * i * 0.25 * static_cast<double>(currCostSubIndex));
+    currProductCost = rules::ProductValue(prevProductCost, Tuning().Product_FeatureImpact, currCostSubIndex);
 }
 
 void FactoryBase::CalculateCostMultiplier() {
-    const auto& mult = upgradeData.ProdCostMult;
-    const int p = currProductIndex;
-    if (p < 0 || p >= static_cast<int>(mult.size())) {
-        engine::log::Error("Factory {}: no value multiplier for product level {}; packages are worth nothing",
-                           factoryindex, p);
-        currCostMultiplier = 0;
+    if (const auto multiplier =
+            rules::CostMultiplier(upgradeData.ProdCostMult, currProductIndex, currCostSubIndex)) {
+        currCostMultiplier = *multiplier;
         return;
     }
-    const auto here = mult[static_cast<std::size_t>(p)];
-    if (p <= kLastBlendedProduct && p + 1 < static_cast<int>(mult.size())) {
-        // The step towards the next level is worked out in single precision and truncated; the
-        // level's own multiplier is added exactly (a float would round multipliers above 2^24).
-        const auto next = mult[static_cast<std::size_t>(p) + 1];
-        const float step =
-            static_cast<float>(currCostSubIndex) * 0.25f *
-            static_cast<float>(static_cast<std::int64_t>(next) - static_cast<std::int64_t>(here));
-        currCostMultiplier = static_cast<std::int64_t>(here) + static_cast<std::int64_t>(step);
-    } else {
-        currCostMultiplier = here;
-    }
+    engine::log::Error("Factory {}: no value multiplier for product level {}; packages are worth nothing",
+                       factoryindex, currProductIndex);
+    currCostMultiplier = 0;
 }
 
 void FactoryBase::CalculateProductInterval() {
     const GameData& g = Tuning();
-    const float f = g.FactorySpeed_FeatureImpact;
-    float interval = 60.f;
-    if (g.FactorySpeed_StartVal > 0) {
-        interval = static_cast<float>(60 / g.FactorySpeed_StartVal);
-    } else {
+    if (!rules::HasProductInterval(g)) {
         engine::log::Error("Factory {}: FactorySpeed_StartVal is {}; lines make one package a minute",
                            factoryindex, g.FactorySpeed_StartVal);
     }
-    float speed = kStartPackageSpeed;
-    for (int level = 1; level < currProcessLineSpeedUpgradeIndex; ++level) {
-        interval = interval - interval * f;
-        speed = speed + speed * f;
-    }
+    const float interval = rules::ProductInterval(g, currProcessLineSpeedUpgradeIndex);
+    const float speed = rules::PackageSpeed(g, currProcessLineSpeedUpgradeIndex);
     currProductInterval = interval;
     prevProductInterval = interval;
     currPackageSpeed = speed;
@@ -321,26 +298,7 @@ void FactoryBase::ResetFactorySpeedAfterInitSpeed() {
 }
 
 int FactoryBase::GetMaxTruck() const {
-    const float t = thisRoute != nullptr ? thisRoute->currTruckLoadTime : 0.f;
-    if (t < 1.5f) {
-        return 4;
-    }
-    if (t < 2.f) {
-        return 5;
-    }
-    if (t < 2.5f) {
-        return 6;
-    }
-    if (t < 3.f) {
-        return 7;
-    }
-    if (t < 4.5f) {
-        return 8;
-    }
-    if (t < 5.f) {
-        return 9;
-    }
-    return 10;
+    return rules::MaxTrucksForLoadTime(thisRoute != nullptr ? thisRoute->currTruckLoadTime : 0.f);
 }
 
 void FactoryBase::UpdateOutput() {
@@ -354,26 +312,16 @@ void FactoryBase::UpdateOutput() {
     }
     const int m = managerMultiplier;
     if (GlobalClass::isSmartData) {
-        const double value = currProductCost * static_cast<double>(m);
         // The fill's short interval is not what the factory earns: the estimate (and the offline
         // earnings worked out from it at start-up) takes the level's interval while it runs.
-        const float perMinute = 60.f / (m_rapidFill ? prevProductInterval : currProductInterval);
-        const double output =
-            value * static_cast<double>(n) * static_cast<double>(b) * static_cast<double>(perMinute);
-        packageOutput = std::isfinite(value) ? BigInteger::FromDoubleTrunc(value) : BigInteger();
-        currOutput = std::isfinite(output) ? BigInteger::FromDoubleTrunc(output) : BigInteger();
+        packageOutput = rules::FormulaPackageValue(currProductCost, m);
+        currOutput = rules::FormulaOutput(currProductCost, m, n, b,
+                                          m_rapidFill ? prevProductInterval : currProductInterval);
     } else {
         const int routeTrucks = thisRoute != nullptr ? thisRoute->maxTrucks : 0;
-        const int t = std::min(routeTrucks, GetMaxTruck());
         const float loadTime = thisRoute != nullptr ? thisRoute->currTruckLoadTime : 0.f;
-        const float cycle =
-            40.f / static_cast<float>(t) + static_cast<float>(Tuning().TruckLoad_StartVal) / loadTime;
-        // Exact product: the 64-bit one of the tables, without its overflow.
-        packageOutput = BigInteger(m) * BigInteger(currCostMultiplier) * BigInteger(upgradeData.BaseCost);
-        const float trips = (60.f / cycle) * (b * static_cast<float>(n));
-        currOutput = std::isfinite(trips)
-                         ? packageOutput * BigInteger::FromDoubleTrunc(static_cast<double>(trips))
-                         : BigInteger();
+        packageOutput = rules::TablePackageValue(m, currCostMultiplier, upgradeData.BaseCost);
+        currOutput = rules::TableOutput(Tuning(), packageOutput, routeTrucks, loadTime, b, n);
     }
     if (GameplayManager* manager = GameplayManager::instance()) {
         manager->OnUpdateOutput();
@@ -502,6 +450,388 @@ engine::Routine FactoryBase::UnlockEffectRoutine() {
     if (confetti != nullptr) {
         confetti->Play();
     }
+}
+
+// --- Upgrades ---
+
+template <typename Set>
+void FactoryBase::SaveLevel(Set set) {
+    GameplayManager* manager = GameplayManager::instance();
+    PlayerData* data = manager != nullptr ? manager->GetPlayerData() : nullptr;
+    if (data == nullptr) {
+        engine::log::Warn("Factory {}: no save layer; the new level is not saved", factoryindex);
+        return;
+    }
+    set(*data);
+    manager->SaveUpgrades();
+}
+
+void FactoryBase::FinishUpgrade(UpgradeKind kind, const char* unitType, int level) {
+    const int feature = static_cast<int>(kind);
+    ++counters.upgradesBought[static_cast<std::size_t>(feature - 1)];
+    if (AnalyticManager* analytics = AnalyticManager::instance()) {
+        analytics->LogUpgradeFeature(feature, factoryindex + 1);
+        analytics->UnlockedUnit(unitType, factoryindex, level);
+    }
+}
+
+void FactoryBase::ApplyPackageSpeed(float speed) {
+    for (Package* package : activePackages) {
+        package->UpdatePackageSpeed(speed);
+    }
+}
+
+void FactoryBase::BuyUpgrade(UpgradeKind kind) {
+    switch (kind) {
+        case UpgradeKind::Product:
+            OnProductUpgrade();
+            break;
+        case UpgradeKind::ProcessLine:
+            OnProcessLinePurchase();
+            break;
+        case UpgradeKind::ProcessLineSpeed:
+            OnProcessLineSpeedUpgrade();
+            break;
+        case UpgradeKind::WorkerCount:
+            OnWorkerCountPurchase();
+            break;
+        case UpgradeKind::WorkerSpeed:
+            OnWorkerSpeedPurchase();
+            break;
+        case UpgradeKind::WorkerCapacity:
+            OnWorkerCapacityPurchase();
+            break;
+        case UpgradeKind::TruckCount:
+            TruckCountUpgrade();
+            break;
+        case UpgradeKind::TruckLoadSpeed:
+            TruckLoadSpeedUpgrade();
+            break;
+        case UpgradeKind::TruckCapacity:
+            TruckCapacityUpgrade();
+            break;
+    }
+}
+
+void FactoryBase::OnProductUpgrade() {
+    ++currCostSubIndex;
+    const bool wrapped = currCostSubIndex >= 4;
+    if (wrapped) {
+        ++currProductIndex;
+        currCostSubIndex = 1;
+        if (thisUpgrades != nullptr && GlobalClass::isSmartData) {
+            thisUpgrades->SetNextSubCostIndex();
+        }
+        const double i = static_cast<double>(Tuning().Product_FeatureImpact);
+        prevProductCost = prevProductCost + prevProductCost * i;
+        currProductCost = prevProductCost;
+    }
+    SetFinalProductCost();
+    if (!GlobalClass::isSmartData) {
+        // The table economy: the package multiplier of the new sub-level, blended towards the next
+        // product level as at start-up, and the sub-level's price as a restart would offer it.
+        CalculateCostMultiplier();
+        if (thisUpgrades != nullptr) {
+            thisUpgrades->SetNextSubCostIndex();
+        }
+    }
+    if (thisUpgrades != nullptr) {
+        thisUpgrades->CheckForMaxUpgrade();
+    }
+    FinishUpgrade(UpgradeKind::Product, "product_upgrade", currCostSubIndex + currProductIndex * 4);
+    UpdateOutput();
+    SaveLevel([&](PlayerData& d) {
+        if (wrapped) {
+            d.SetFactoryProduct(factoryindex, currProductIndex);
+        }
+        d.SetProductSubCount(factoryindex, currCostSubIndex);
+    });
+}
+
+void FactoryBase::OnProcessLinePurchase() {
+    pendingMachineList.push_back(currProcessLines);
+    ++currProcessLines;
+    SetBuildingRenderer();
+    if (thisUpgrades != nullptr) {
+        thisUpgrades->SetNextProcessLineUnlock();
+        thisUpgrades->CheckForMaxUpgrade();
+    }
+    FinishUpgrade(UpgradeKind::ProcessLine, "process_line_buy", currProcessLines);
+    UpdateOutput();
+    SaveLevel([&](PlayerData& d) { d.SetProcessLineUnlocked(factoryindex, currProcessLines); });
+}
+
+engine::Routine FactoryBase::CheckPendingProcessLines() {
+    while (!pendingMachineList.empty()) {
+        const int index = pendingMachineList.front();
+        pendingMachineList.erase(pendingMachineList.begin());
+        if (index >= 0 && index < static_cast<int>(processLines.size())) {
+            processLines[static_cast<std::size_t>(index)]->InitLine(true);
+        } else {
+            engine::log::Error("Factory {}: no process line {} to build", factoryindex, index);
+        }
+        co_await engine::Seconds{kPendingLineWait};
+    }
+}
+
+void FactoryBase::OnProcessLineSpeedUpgrade() {
+    ++currProcessLineSpeedUpgradeIndex;
+    const float f = Tuning().FactorySpeed_FeatureImpact;
+    prevProductInterval = prevProductInterval - prevProductInterval * f;
+    prevPackageSpeed = prevPackageSpeed + prevPackageSpeed * f;
+    if (!m_rapidFill) {
+        currProductInterval = prevProductInterval;
+        currPackageSpeed = prevPackageSpeed;
+    }
+    uiRenderSpeed = f * static_cast<float>(currProcessLineSpeedUpgradeIndex);
+    SetTransformerUnits();
+    if (!isExpeditProductionActive && !m_rapidFill) {
+        ApplyPackageSpeed(currPackageSpeed);
+    }
+    if (thisUpgrades != nullptr) {
+        thisUpgrades->SetNextProcessLineUpgrade();
+        thisUpgrades->CheckForMaxUpgrade();
+    }
+    FinishUpgrade(UpgradeKind::ProcessLineSpeed, "process_line_upgrade", currProcessLineSpeedUpgradeIndex);
+    UpdateOutput();
+    SaveLevel([&](PlayerData& d) { d.SetProcessLineSpeed(factoryindex, currProcessLineSpeedUpgradeIndex); });
+}
+
+void FactoryBase::OnWorkerCountPurchase() {
+    ++currWorkerCountUpgrade;
+    GameplayManager* manager = GameplayManager::instance();
+    if (manager == nullptr || manager->workerPool == nullptr || thisLoadingArea == nullptr) {
+        engine::log::Error("Factory {}: no worker pool or loading bay; the new worker stays away",
+                           factoryindex);
+    } else if (LoadingWorker* added = thisLoadingArea->AddWorker(
+                   manager->workerPool->GetInstance(thisLoadingArea->node().position()))) {
+        activeWorkers.push_back(added);
+    }
+    if (thisUpgrades != nullptr) {
+        thisUpgrades->SetNextWorkerCount();
+        thisUpgrades->CheckForMaxUpgrade();
+    }
+    FinishUpgrade(UpgradeKind::WorkerCount, "worker_count_buy", currWorkerCountUpgrade);
+    UpdateOutput();
+    SaveLevel([&](PlayerData& d) { d.SetWorkerCount(factoryindex, currWorkerCountUpgrade); });
+}
+
+void FactoryBase::OnWorkerSpeedPurchase() {
+    ++currWorkerSpeedUpgrade;
+    if (thisLoadingArea != nullptr) {
+        thisLoadingArea->SetNextWorkerSpeed();
+        // The factory's own workers; the super workers of a running boost are not among them.
+        for (LoadingWorker* worker : activeWorkers) {
+            worker->SetSpeed(thisLoadingArea->GetWorkerSpeed());
+        }
+    }
+    if (thisUpgrades != nullptr) {
+        thisUpgrades->SetNextWorkerSpeedUpgrade();
+        thisUpgrades->CheckForMaxUpgrade();
+    }
+    FinishUpgrade(UpgradeKind::WorkerSpeed, "worker_speed_buy", currWorkerSpeedUpgrade);
+    UpdateOutput();
+    SaveLevel([&](PlayerData& d) { d.SetWorkerSpeed(factoryindex, currWorkerSpeedUpgrade); });
+}
+
+void FactoryBase::OnWorkerCapacityPurchase() {
+    ++currWorkerCapacityUpgrade;
+    if (thisUpgrades != nullptr) {
+        thisUpgrades->SetNextWorkerCapacityUpgrade();
+        thisUpgrades->CheckForMaxUpgrade();
+    }
+    FinishUpgrade(UpgradeKind::WorkerCapacity, "worker_capacity_buy", currWorkerCapacityUpgrade);
+    UpdateOutput();
+    SaveLevel([&](PlayerData& d) { d.SetWorkerCapacity(factoryindex, currWorkerCapacityUpgrade); });
+}
+
+void FactoryBase::TruckCountUpgrade() {
+    if (thisRoute != nullptr) {
+        ++thisRoute->maxTrucks;
+        thisRoute->CheckSpawnTruck();
+        currTruckCountIndex = thisRoute->maxTrucks;
+    } else {
+        ++currTruckCountIndex;
+    }
+    if (thisUpgrades != nullptr) {
+        thisUpgrades->SetNextTruckCount();
+        thisUpgrades->CheckForMaxUpgrade();
+    }
+    FinishUpgrade(UpgradeKind::TruckCount, "truck_count", currTruckCountIndex);
+    UpdateOutput();
+    SaveLevel([&](PlayerData& d) { d.SetTruckCount(factoryindex, currTruckCountIndex); });
+}
+
+void FactoryBase::TruckLoadSpeedUpgrade() {
+    ++currTruckLoadUpgradeIndex;
+    if (thisRoute != nullptr) {
+        thisRoute->OnTruckLoadUpgrade();
+    }
+    if (thisUpgrades != nullptr) {
+        thisUpgrades->SetNextTruckLoadSpeedUpgrade();
+        thisUpgrades->CheckForMaxUpgrade();
+    }
+    FinishUpgrade(UpgradeKind::TruckLoadSpeed, "truck_load_speed", currTruckLoadUpgradeIndex);
+    UpdateOutput();
+    SaveLevel([&](PlayerData& d) { d.SetTruckLoadSpeed(factoryindex, currTruckLoadUpgradeIndex); });
+}
+
+void FactoryBase::TruckCapacityUpgrade() {
+    ++currTruckCapacityUpgrade;
+    const MainDirector* director = MainDirector::instance();
+    const int materials = director != nullptr ? static_cast<int>(director->vehicleMatArray.size()) : 0;
+    truckMatId = materials > 0 ? currTruckCapacityUpgrade % materials : 0;
+    if (thisUpgrades != nullptr) {
+        thisUpgrades->SetNextTruckCapacityUpgrade();
+        thisUpgrades->CheckForMaxUpgrade();
+    }
+    FinishUpgrade(UpgradeKind::TruckCapacity, "truck_capacity", currTruckCapacityUpgrade);
+    UpdateOutput();
+    SaveLevel([&](PlayerData& d) { d.SetTruckCapacity(factoryindex, currTruckCapacityUpgrade); });
+}
+
+// --- Manager ---
+
+void FactoryBase::WatchAdManager() {
+    if (AdRequests* ads = AdRequests::instance()) {
+        ads->ShowRewardVideo("manager", this);
+    } else {
+        engine::log::Warn("Factory {}: no ads manager; no manager video", factoryindex);
+    }
+}
+
+void FactoryBase::OnWatchAdManagerComplete() {
+    ++currManagerVideoCount;
+    ++counters.managerVideos;
+    SaveLevel([&](PlayerData& d) { d.SetManagerVideoCount(factoryindex, currManagerVideoCount); });
+    if (currManagerVideoCount == kManagerVideos) {
+        OnManagerHire();
+    }
+}
+
+void FactoryBase::OnManagerHire() {
+    ++managerMultiplier;
+    ++counters.managersHired;
+    if (AnalyticManager* analytics = AnalyticManager::instance()) {
+        analytics->UnlockedUnit("manager_hire", factoryindex, 1);
+    }
+    SetManager(true);
+    UpdateOutput();
+    SaveLevel([&](PlayerData& d) { d.SetManagerCount(factoryindex, managerMultiplier); });
+}
+
+void FactoryBase::WatchAdDualLane() {
+    if (AdRequests* ads = AdRequests::instance()) {
+        ads->ShowRewardVideo("dual_lane", this);
+    }
+}
+
+void FactoryBase::OnWatchAdDualLaneComplete() {
+    engine::log::Debug("save data for watching ad");
+}
+
+// --- Offers ---
+
+void FactoryBase::SpawnVIPTruck() {
+    isVipTruckActive = true;
+    ++counters.vipTrucks;
+    if (thisRoute != nullptr) {
+        thisRoute->SpawnVIPTruck();
+    }
+}
+
+void FactoryBase::VIPTruckExit() {
+    if (isVipTruckActive) {
+        ++counters.vipTrucksLeft;
+    }
+    isVipTruckActive = false;
+}
+
+void FactoryBase::HireSecurity() {
+    // A second guard while one is on duty only starts the duty again: one guard, one time-out.
+    if (!isHireSecurityActive) {
+        ++counters.guardsHired;
+        if (thisLoadingArea != nullptr) {
+            thisLoadingArea->OnHireSecurity();
+        }
+    }
+    isHireSecurityActive = true;
+    CancelInvoke("HireSecurityTimeOut");
+    const auto duration = static_cast<float>(Tuning().HireSecurity_Duration);
+    Invoke("HireSecurityTimeOut", duration, [this] { HireSecurityTimeOut(); });
+}
+
+void FactoryBase::HireSecurityTimeOut() {
+    if (!isHireSecurityActive) {
+        return;
+    }
+    isHireSecurityActive = false;
+    ++counters.guardsEnded;
+    if (thisLoadingArea != nullptr) {
+        thisLoadingArea->OnEndHireSecurity();
+    }
+}
+
+void FactoryBase::StartExpeditLoading() {
+    if (isExpeditLoadingActive) {
+        return;  // one crew of super workers at a time
+    }
+    isExpeditLoadingActive = true;
+    ++counters.loadingBoostsStarted;
+    if (thisRoute != nullptr) {
+        thisRoute->SetExpeditLoading(true);
+    }
+    if (thisLoadingArea != nullptr) {
+        thisLoadingArea->StartRoutine(thisLoadingArea->SpawnSuperWorkers());
+    }
+}
+
+void FactoryBase::EndExpeditLoading() {
+    if (!isExpeditLoadingActive) {
+        return;
+    }
+    isExpeditLoadingActive = false;
+    ++counters.loadingBoostsEnded;
+    if (thisRoute != nullptr) {
+        thisRoute->SetExpeditLoading(false);
+    }
+    if (thisLoadingArea != nullptr) {
+        thisLoadingArea->EndExpeditLoading();
+    }
+}
+
+void FactoryBase::StartExpeditProduction() {
+    if (!isExpeditProductionActive) {
+        ++counters.productionBoostsStarted;
+    }
+    isExpeditProductionActive = true;
+    uiRenderSpeed = Tuning().FactorySpeed_FeatureImpact * static_cast<float>(kExpediteSpeedLevel);
+}
+
+void FactoryBase::EndExpeditProduction() {
+    if (!isExpeditProductionActive) {
+        return;
+    }
+    isExpeditProductionActive = false;
+    ++counters.productionBoostsEnded;
+    uiRenderSpeed =
+        Tuning().FactorySpeed_FeatureImpact * static_cast<float>(currProcessLineSpeedUpgradeIndex);
+    ApplyPackageSpeed(currPackageSpeed);
+}
+
+void FactoryBase::BoostProduction(int index) {
+    if (index < 0 || index >= currProcessLines || index >= static_cast<int>(processLines.size())) {
+        return;
+    }
+    ProcessLine* line = processLines[static_cast<std::size_t>(index)];
+    if (line->isUnlocked) {
+        line->BoostProduction();
+    }
+}
+
+void FactoryBase::TutorialBoostProduction() {
+    BoostProduction(0);
+    BoostProduction(1);
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 //   somewhere below: the process lines, the conveyors, one LoadingArea, one TruckRoute and the
 //   manager figure (a node named "Manager")
 //   on the factory object itself: its UpgradeCost.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "game/rules/big_integer.h"
 #include "game/rules/factory_smart_data.h"
 #include "game/rules/factory_upgrade_data.h"
+#include "game/rules/output_estimate.h"
+#include "game/rules/package_value.h"
 
 namespace engine {
 class Material;
@@ -54,18 +57,51 @@ struct FactoryCounters {
     std::int64_t truckTaps = 0;
     // Credit paid by trucks for this factory's packages.
     BigInteger creditEarned;
+    // Upgrades bought (or earned with a video), by kind: the handler's feature number - 1.
+    std::array<std::int64_t, 9> upgradesBought{};
+    // Managers hired and manager videos watched.
+    std::int64_t managersHired = 0;
+    std::int64_t managerVideos = 0;
+    // Offers taken and ended.
+    std::int64_t vipTrucks = 0;
+    std::int64_t vipTrucksLeft = 0;
+    std::int64_t guardsHired = 0;
+    std::int64_t guardsEnded = 0;
+    std::int64_t loadingBoostsStarted = 0;
+    std::int64_t loadingBoostsEnded = 0;
+    std::int64_t productionBoostsStarted = 0;
+    std::int64_t productionBoostsEnded = 0;
+};
+
+// The nine upgrade kinds, numbered as the analytics counts them (feature numbers 1 to 9).
+enum class UpgradeKind {
+    Product = 1,
+    ProcessLine = 2,
+    ProcessLineSpeed = 3,
+    WorkerCount = 4,
+    WorkerSpeed = 5,
+    WorkerCapacity = 6,
+    TruckCount = 7,
+    TruckLoadSpeed = 8,
+    TruckCapacity = 9,
 };
 
 class FactoryBase : public engine::Component {
   public:
     // Number of product levels the table-driven multiplier blends towards (levels 0..9 blend with
     // the next entry of the table).
-    static constexpr int kLastBlendedProduct = 9;
+    static constexpr int kLastBlendedProduct = rules::kLastBlendedProduct;
     // Rapid start-up fill: interval and package speed while the loading screen is up.
     static constexpr float kRapidProductInterval = 0.5f;
     static constexpr float kRapidPackageSpeed = 15.f;
     // Package speed of speed level 1, world units per second.
-    static constexpr float kStartPackageSpeed = 2.f;
+    static constexpr float kStartPackageSpeed = rules::kStartPackageSpeed;
+    // Seconds between the builds of two lines bought in one visit of the production screen.
+    static constexpr double kPendingLineWait = 3.5;
+    // Manager videos that hire the manager.
+    static constexpr int kManagerVideos = 6;
+    // Speed level whose package speed and interval expedite production uses.
+    static constexpr int kExpediteSpeedLevel = 10;
 
     std::string factoryId;
     int factoryindex = 0;
@@ -170,6 +206,65 @@ class FactoryBase : public engine::Component {
     // Largest number of trucks that counts for the output estimate, from the route's load time.
     int GetMaxTruck() const;
 
+    // --- Upgrades. The caller has paid (or the upgrade was earned with a video) and has checked
+    // that the kind is not exhausted; each handler raises its level, applies the effect at once,
+    // asks the cost model for the next price, recomputes the output estimate, saves the record and
+    // logs the analytics events. The caller then refreshes the markers and its screen.
+    // Product value: sub-levels 1, 2, 3; a purchase at sub-level 3 moves to sub-level 1 of the next
+    // product level, which applies the value's growth step.
+    virtual void OnProductUpgrade();
+    // One more line: its conveyor runs at once, the line itself is built by CheckPendingProcessLines.
+    virtual void OnProcessLinePurchase();
+    virtual void OnProcessLineSpeedUpgrade();
+    virtual void OnWorkerCountPurchase();
+    // Normal workers take the new speed at once; super workers on duty keep theirs.
+    virtual void OnWorkerSpeedPurchase();
+    // Takes effect at each worker's next pick-up.
+    virtual void OnWorkerCapacityPurchase();
+    virtual void TruckCountUpgrade();
+    virtual void TruckLoadSpeedUpgrade();
+    virtual void TruckCapacityUpgrade();
+    // The handler of an upgrade kind (the screens' buy and free-video buttons).
+    void BuyUpgrade(UpgradeKind kind);
+
+    // Builds the lines bought since the last run, in purchase order, kPendingLineWait seconds apart
+    // (the drop-in effect). Started by the production screen on its own object when it is left:
+    // `screen.StartRoutine(factory->CheckPendingProcessLines())`. A line is taken off the list as
+    // it is built, so a second run started meanwhile builds only what is still waiting, and a line
+    // bought while a run is on is built by it too.
+    engine::Routine CheckPendingProcessLines();
+    // Lines bought and not built yet (in purchase order).
+    const std::vector<int>& PendingLines() const { return pendingMachineList; }
+
+    // --- Manager: six rewarded videos hire one.
+    // Asks for a "manager" video for this factory.
+    void WatchAdManager();
+    // A "manager" video was watched to the end: one more video counted (and saved); the sixth hires.
+    void OnWatchAdManagerComplete();
+    // Hires one manager: the multiplier grows by one, the figure shows, output and save follow.
+    virtual void OnManagerHire();
+    // The two-lane video: asked for, but nothing grants its reward.
+    void WatchAdDualLane();
+    void OnWatchAdDualLaneComplete();
+
+    // --- Offers earned with rewarded videos.
+    // The next truck on the road is the VIP truck; VIPTruckExit when it leaves.
+    void SpawnVIPTruck();
+    void VIPTruckExit();
+    // A guard at the bay for HireSecurity_Duration seconds.
+    void HireSecurity();
+    void HireSecurityTimeOut();
+    // Trucks load in one second and the super workers come; ends when a VIP truck is fully loaded.
+    void StartExpeditLoading();
+    void EndExpeditLoading();
+    // Lines and new packages run at the speed of speed level 10; ends with a fully loaded VIP truck.
+    void StartExpeditProduction();
+    void EndExpeditProduction();
+    // The tap boost of process line `index` (an unbuilt or missing line is ignored).
+    void BoostProduction(int index);
+    // The boost on lines 0 and 1.
+    void TutorialBoostProduction();
+
     // HUD markers for affordable upgrades.
     void CheckUpdateNotifications(bool isForced);
     void SetUnlockNotification(int productStatus, int truckStatus);
@@ -199,6 +294,14 @@ class FactoryBase : public engine::Component {
 
   private:
     engine::Routine SpawnWorkers();
+    // The end of an upgrade handler: analytics (feature number, then the unit with its new level),
+    // the count for the report, the output estimate and the save.
+    void FinishUpgrade(UpgradeKind kind, const char* unitType, int level);
+    // Every package on the belts takes `speed`.
+    void ApplyPackageSpeed(float speed);
+    // The saved record's entry of this factory is written by `set`, then the record is saved.
+    template <typename Set>
+    void SaveLevel(Set set);
     engine::Routine UnlockEffectRoutine();
 
     bool m_productNotif = false;

@@ -11,6 +11,7 @@
 #include "game/rules/big_integer.h"
 #include "game/rules/factory_smart_data.h"
 #include "game/rules/factory_upgrade_data.h"
+#include "game/rules/price_ladder.h"
 
 namespace game {
 
@@ -84,11 +85,15 @@ class UpgradeCost : public engine::Component {
     bool CheckForMaxUpgrade();
 
   private:
-    // One formula-mode advance of a growing kind: at levels below `count` the previous price grows
-    // one step and is offered; at or above it the kind is exhausted.
-    static void AdvanceGrowing(BigInteger& next, BigInteger& prev, int level, int count, float rate);
-    // Table-mode price: entry `level` of the table, 0 past its end.
-    static BigInteger TablePrice(const std::vector<std::string>& table, int level);
+    // The next and previous price fields of a growing kind, and the factory's level of it.
+    struct GrowingPrice {
+        BigInteger& next;
+        BigInteger& prev;
+    };
+    GrowingPrice PriceOf(rules::GrowingKind kind);
+    int LevelOf(rules::GrowingKind kind) const;
+    // The next price of a growing kind other than the product from the factory's level of it.
+    void SetNextGrowing(rules::GrowingKind kind);
     static int CheckGroup(int& last, bool isForced, const BigInteger& a, const BigInteger& b,
                           const BigInteger& c);
     static bool Affordable(const BigInteger& price);

@@ -19,7 +19,21 @@ AdSimulationConfig AdSimulationConfig::FromSettings(const Settings& settings) {
     config.displayFailureRate = settings.GetDouble(keys::kAdSimDisplayFailureRate);
     config.interstitialCloseDelaySeconds = settings.GetDouble(keys::kAdSimInterstitialCloseDelaySeconds);
     config.rewardedDurationSeconds = settings.GetDouble(keys::kAdSimRewardedDurationSeconds);
+    config.rewardedOutcome = ParseRewardedOutcome(settings.GetString(keys::kAdSimRewardedOutcome));
     return config;
+}
+
+RewardedOutcome AdSimulationConfig::ParseRewardedOutcome(const std::string& text) {
+    if (text == "close_early") {
+        return RewardedOutcome::CloseEarly;
+    }
+    if (text == "fail") {
+        return RewardedOutcome::Fail;
+    }
+    if (text != "complete") {
+        engine::log::Warn("unknown simulated rewarded outcome \"{}\"; videos run to their end", text);
+    }
+    return RewardedOutcome::Complete;
 }
 
 SimulatedAdMediation::SimulatedAdMediation(const AdSimulationConfig& config, engine::MainThreadQueue& queue)
@@ -132,7 +146,9 @@ void SimulatedAdMediation::Show(Slot& slot, const std::string& adUnitId, const s
         return;
     }
     slot.state = SlotState::Empty;  // a loaded ad is shown once
-    if (Draw() < m_config.displayFailureRate) {
+    const bool scriptedFailure =
+        slot.format == AdFormat::Rewarded && m_config.rewardedOutcome == RewardedOutcome::Fail;
+    if (scriptedFailure || Draw() < m_config.displayFailureRate) {
         PostEvent(slot.format, AdEventType::DisplayFailed, adUnitId, placement,
                   AdError{AdErrorCode::DisplayError, "simulated display failure"});
         return;
@@ -270,9 +286,16 @@ void SimulatedAdMediation::Tick(double realSeconds) {
         const double delay = m_config.interstitialCloseDelaySeconds;
         m_card->remainingSeconds = std::max(0.0, delay - m_card->elapsedSeconds);
         m_card->canClose = m_card->elapsedSeconds >= delay;
+        if (m_card->canClose && m_config.autoCloseInterstitial) {
+            CloseShownAd();
+        }
         return;
     }
     const double duration = m_config.rewardedDurationSeconds;
+    if (m_config.rewardedOutcome == RewardedOutcome::CloseEarly && m_card->elapsedSeconds >= duration / 2) {
+        CloseShownAd();  // closed half-way: no reward
+        return;
+    }
     m_card->remainingSeconds = std::max(0.0, duration - m_card->elapsedSeconds);
     if (m_card->elapsedSeconds >= duration) {
         // The video ran to its end: the reward comes first, then the card closes by itself.

@@ -13,6 +13,13 @@ namespace services {
 
 class Settings;
 
+// How a shown rewarded video ends when nobody closes it.
+enum class RewardedOutcome {
+    Complete,    // runs to its end: the reward, then the close
+    CloseEarly,  // closed half-way: no reward
+    Fail,        // fails to display
+};
+
 // How the simulated network behaves; normally read from the settings.
 struct AdSimulationConfig {
     std::uint64_t seed = 1;
@@ -22,7 +29,13 @@ struct AdSimulationConfig {
     double displayFailureRate = 0.02;
     double interstitialCloseDelaySeconds = 5.0;
     double rewardedDurationSeconds = 30.0;
+    RewardedOutcome rewardedOutcome = RewardedOutcome::Complete;
+    // Nobody is there to close a card (a headless run): an interstitial closes as soon as its
+    // close delay is over.
+    bool autoCloseInterstitial = false;
 
+    // "complete", "close_early" or "fail"; anything else is Complete, with a log line.
+    static RewardedOutcome ParseRewardedOutcome(const std::string& text);
     static AdSimulationConfig FromSettings(const Settings& settings);
 };
 

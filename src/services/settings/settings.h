@@ -28,6 +28,7 @@ inline constexpr std::string_view kAdSimDisplayFailureRate = "ad_sim_display_fai
 inline constexpr std::string_view kAdSimInterstitialCloseDelaySeconds =
     "ad_sim_interstitial_close_delay_seconds";
 inline constexpr std::string_view kAdSimRewardedDurationSeconds = "ad_sim_rewarded_duration_seconds";
+inline constexpr std::string_view kAdSimRewardedOutcome = "ad_sim_rewarded_outcome";
 inline constexpr std::string_view kAttributionApiKey = "attribution_api_key";
 inline constexpr std::string_view kLeaderboardId0 = "leaderboard_id_0";
 inline constexpr std::string_view kLeaderboardId1 = "leaderboard_id_1";

@@ -20,12 +20,6 @@
 #include "services/haptics/recording_haptics.h"
 #include "services/prefs/memory_preference_store.h"
 
-namespace game {
-inline void PrintTo(const BigInteger& value, std::ostream* os) {
-    *os << value.ToString();
-}
-}  // namespace game
-
 namespace {
 
 using game::BigInteger;

@@ -27,12 +27,6 @@
 #include "services/remote_config/fake_remote_config.h"
 #include "services/settings/settings.h"
 
-namespace game {
-inline void PrintTo(const BigInteger& value, std::ostream* os) {
-    *os << value.ToString();
-}
-}  // namespace game
-
 namespace {
 
 using game::BigInteger;

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "game/distribution/road_world.h"
 #include "game/factory/loading_worker.h"
+#include "game/support/road_world.h"
 
 namespace {
 

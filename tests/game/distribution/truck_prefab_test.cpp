@@ -11,8 +11,8 @@
 #include "engine/physics/box_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/support/log_capture.h"
-#include "game/distribution/road_world.h"
 #include "game/distribution/truck_render.h"
+#include "game/support/road_world.h"
 
 namespace {
 

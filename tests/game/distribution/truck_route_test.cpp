@@ -2,7 +2,7 @@
 // spawn routines with the entry sensor, a full road and the VIP request and hold.
 #include <gtest/gtest.h>
 
-#include "game/distribution/road_world.h"
+#include "game/support/road_world.h"
 
 namespace {
 
@@ -227,6 +227,32 @@ TEST(TruckRouteSpawn, TwoVipRequestsBringOneVipTruck) {
     EXPECT_EQ(w.FirstTruck()->truckCapacity, 18);
     EXPECT_TRUE(w.RunUntil([&] { return w.route->currTrucks.size() == 2u; }, 8.0));
     EXPECT_FALSE(w.route->currTrucks[1]->isVipTruck);
+}
+
+TEST(TruckRouteSpawn, AVipTruckThatCannotComeEndsTheOfferAndOneThatLeavesEndsItToo) {
+    RoadWorld w;
+    w.route->maxTrucks = 1;
+    w.route->InitTruckRoute();
+    w.runner.RunFrame();
+    // The pool has no VIP trucks to give: the request is dropped and so is the factory's offer.
+    game::GameObjectPool* vipPool = w.truckPool->childPools[game::TruckPool::kVipPoolIndex];
+    w.truckPool->childPools[game::TruckPool::kVipPoolIndex] = nullptr;
+    w.factory->SpawnVIPTruck();
+    EXPECT_TRUE(w.factory->isVipTruckActive);
+    w.runner.RunFor(2.1);
+    EXPECT_FALSE(w.route->isVipTruckSpawned);
+    EXPECT_FALSE(w.factory->isVipTruckActive);
+    ASSERT_TRUE(w.RunUntil([&] { return !w.route->currTrucks.empty(); }, 8.0));
+    EXPECT_FALSE(w.FirstTruck()->isVipTruck);  // the next pass brings a normal truck
+    // With its trucks back, the next VIP truck comes and its exit ends the offer.
+    w.truckPool->childPools[game::TruckPool::kVipPoolIndex] = vipPool;
+    w.factory->SpawnVIPTruck();
+    EXPECT_TRUE(
+        w.RunUntil([&] { return !w.route->currTrucks.empty() && w.FirstTruck()->isVipTruck; }, 120.0));
+    EXPECT_TRUE(w.factory->isVipTruckActive);
+    w.FillBay(30);
+    EXPECT_TRUE(w.RunUntil([&] { return !w.factory->isVipTruckActive; }, 240.0));
+    EXPECT_TRUE(w.route->currTrucks.empty() || !w.FirstTruck()->isVipTruck);
 }
 
 TEST(TruckRouteSpawn, TheVipHoldKeepsEveryTruckOutUntilTheVipTruckLeaves) {

@@ -8,7 +8,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/support/log_capture.h"
-#include "game/distribution/road_world.h"
+#include "game/support/road_world.h"
 #include "game/world/touch_script.h"
 
 namespace {

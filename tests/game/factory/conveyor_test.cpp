@@ -11,7 +11,7 @@
 
 #include "engine/core/random.h"
 #include "game/factory/conveyor_stop_pos.h"
-#include "line_test_world.h"
+#include "game/support/line_test_world.h"
 
 namespace {
 

@@ -32,12 +32,6 @@
 #include "game/world/touch_script.h"
 #include "services/prefs/memory_preference_store.h"
 
-namespace game {
-inline void PrintTo(const BigInteger& value, std::ostream* os) {
-    *os << value.ToString();
-}
-}  // namespace game
-
 namespace {
 
 using game::BigInteger;

@@ -8,7 +8,7 @@
 #include "engine/support/log_capture.h"
 
 #include "engine/render/mesh_renderer.h"
-#include "line_test_world.h"
+#include "game/support/line_test_world.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // the machine part animations.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -15,8 +16,8 @@
 #include "engine/render/camera.h"
 #include "game/factory/process_fill_ui.h"
 #include "game/factory/process_line_candy.h"
+#include "game/support/line_test_world.h"
 #include "game/world/touch_script.h"
-#include "line_test_world.h"
 
 namespace {
 
@@ -103,7 +104,12 @@ TEST_P(ProcessLineQueue, StopsAtTheLimitOfPackagesOnTheBelt) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, ProcessLineQueue,
                          ::testing::Values(QueueCase{5, std::nullopt, 5}, QueueCase{5, 5, 5},
-                                           QueueCase{3, 7, 7}, QueueCase{7, 3, 7}, QueueCase{2, 2, 2}));
+                                           QueueCase{3, 7, 7}, QueueCase{7, 3, 7}, QueueCase{2, 2, 2}),
+                         [](const ::testing::TestParamInfo<QueueCase>& param) {
+                             const QueueCase& c = param.param;
+                             return "A" + std::to_string(c.limitA) +
+                                    (c.limitB ? "B" + std::to_string(*c.limitB) : std::string("Alone"));
+                         });
 
 TEST(ProcessLineProduction, AFullBeltMakesInTheFirstFrameAPackageIsTaken) {
     LineWorld w;
@@ -424,7 +430,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PartCase{"teddy", "teddy_making_machine_piston (1)", false, 1, 0.5f, 0.f, 4.5f},
                       PartCase{"teddy", "teddy_making_machine_piston (2)", false, 1, 0.5f, 0.6f, 4.5f},
                       PartCase{"watch", "watch_making_machine_moving_part", false, 1, 0.5f, 0.f, 3.14f},
-                      PartCase{"watch", "watch_box_making_machine_moving_part", false, 1, 0.5f, 0.f, 0.5f}));
+                      PartCase{"watch", "watch_box_making_machine_moving_part", false, 1, 0.5f, 0.f, 0.5f}),
+    [](const ::testing::TestParamInfo<PartCase>& param) {
+        // "teddy_making_machine_piston (1)" of the teddy line: teddy_teddy_making_machine_piston_1
+        std::string name = std::string(param.param.product) + "_";
+        for (const char* c = param.param.part; *c != '\0'; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) {
+                name += *c;
+            } else if (name.back() != '_') {
+                name += '_';
+            }
+        }
+        while (name.back() == '_') {
+            name.pop_back();
+        }
+        return name;
+    });
 
 TEST(MachinePhase, StartsAgainFromZeroPastOneHundredThousand) {
     LineWorld w;

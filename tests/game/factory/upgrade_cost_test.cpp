@@ -12,12 +12,6 @@
 #include "game/factory/factory_base.h"
 #include "game/world/global_class.h"
 
-namespace game {
-inline void PrintTo(const BigInteger& value, std::ostream* os) {
-    *os << value.ToString();
-}
-}  // namespace game
-
 namespace {
 
 using game::BigInteger;

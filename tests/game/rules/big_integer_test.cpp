@@ -13,13 +13,6 @@
 #include <utility>
 #include <vector>
 
-namespace game {
-// Readable failure messages.
-inline void PrintTo(const BigInteger& value, std::ostream* os) {
-    *os << value.ToString();
-}
-}  // namespace game
-
 namespace {
 
 using game::BigInteger;

@@ -10,13 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace game {
-// Readable failure messages.
-inline void PrintTo(const BigInteger& value, std::ostream* os) {
-    *os << value.ToString();
-}
-}  // namespace game
-
 namespace {
 
 using game::BigInteger;

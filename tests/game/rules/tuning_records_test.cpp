@@ -233,6 +233,7 @@ std::vector<FieldCase<FactoryUpgradeData>> FieldsOf<FactoryUpgradeData>() {
 }
 
 using RecordTypes = ::testing::Types<GameData, GameSettings, FactorySmartData, FactoryUpgradeData>;
+// ctest names these by their type: TuningRecordTest.MissingKeysKeepTheDefaults<game::GameData>.
 TYPED_TEST_SUITE(TuningRecordTest, RecordTypes);
 
 TYPED_TEST(TuningRecordTest, MissingKeysKeepTheDefaults) {

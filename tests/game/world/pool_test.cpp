@@ -11,6 +11,7 @@
 
 #include "engine/support/log_capture.h"
 
+#include "allocation_counter.h"
 #include "engine/assets/asset_store.h"
 #include "engine/backend/headless/headless_runner.h"
 #include "engine/particles/particle_system.h"
@@ -20,7 +21,6 @@
 #include "game/factory/worker_pool.h"
 #include "game/world/game_object_pool.h"
 #include "game/world/pooled_particle_system.h"
-#include "support/allocation_counter.h"
 
 namespace {
 
@@ -338,7 +338,7 @@ TEST_F(Pools, SteadyHandOutAndReturnAllocateNothingOnceThePoolIsFilled) {
     Node* guest = pool->GetInstance(engine::Vec3(0.f));
     guest->SetParent(elsewhere);
     pool->ReleaseInstance(guest);
-    const testsupport::AllocationCounter allocations;
+    const devsupport::AllocationCounter allocations;
     for (int round = 0; round < 50; ++round) {
         for (int i = 0; i < 8; ++i) {
             out.push_back(pool->GetInstance(engine::Vec3(static_cast<float>(i), 0.f, 0.f)));

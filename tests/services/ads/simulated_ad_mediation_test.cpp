@@ -146,6 +146,59 @@ TEST_F(SimulatedAdsTest, RewardedClosedEarlyGivesNoReward) {
     EXPECT_FALSE(sdk->CloseShownAd()) << "nothing left to close";
 }
 
+TEST_F(SimulatedAdsTest, TheScriptedOutcomeEndsARewardedVideoNobodyCloses) {
+    struct Case {
+        const char* setting;
+        std::vector<Seen> afterShow;
+        std::vector<Seen> later;  // within the video's 30 s
+    };
+    const std::vector<Case> cases = {
+        {"complete",
+         {{AdFormat::Rewarded, AdEventType::Displayed}, {AdFormat::Rewarded, AdEventType::RevenuePaid}},
+         {{AdFormat::Rewarded, AdEventType::RewardReceived}, {AdFormat::Rewarded, AdEventType::Hidden}}},
+        {"close_early",
+         {{AdFormat::Rewarded, AdEventType::Displayed}, {AdFormat::Rewarded, AdEventType::RevenuePaid}},
+         {{AdFormat::Rewarded, AdEventType::Hidden}}},
+        {"fail", {{AdFormat::Rewarded, AdEventType::DisplayFailed}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        AdSimulationConfig config = Reliable();
+        config.rewardedOutcome = AdSimulationConfig::ParseRewardedOutcome(c.setting);
+        Start(config);
+        LoadRewarded();
+        sdk->ShowRewarded(kRewarded, "0");
+        EXPECT_EQ(Drain(), c.afterShow);
+        std::vector<Seen> later;
+        for (int i = 0; i < 31; ++i) {
+            sdk->Tick(1.0);
+            for (const Seen& seen : Drain()) {
+                later.push_back(seen);
+            }
+        }
+        EXPECT_EQ(later, c.later);
+        EXPECT_EQ(sdk->ShownCard(), nullptr);
+    }
+    EXPECT_EQ(AdSimulationConfig::ParseRewardedOutcome("other"), RewardedOutcome::Complete);
+}
+
+TEST_F(SimulatedAdsTest, HeadlessAnInterstitialClosesItselfOnceItMay) {
+    AdSimulationConfig config = Reliable();
+    config.autoCloseInterstitial = true;
+    Start(config);
+    sdk->LoadInterstitial(kInter);
+    sdk->Tick(1.0);
+    Drain();
+    sdk->ShowInterstitial(kInter);
+    Drain();
+    sdk->Tick(4.9);
+    EXPECT_NE(sdk->ShownCard(), nullptr);
+    EXPECT_TRUE(Drain().empty());
+    sdk->Tick(0.1);
+    EXPECT_EQ(sdk->ShownCard(), nullptr);
+    EXPECT_EQ(Drain(), (std::vector<Seen>{{AdFormat::Interstitial, AdEventType::Hidden}}));
+}
+
 TEST_F(SimulatedAdsTest, LoadFailuresReportTheirReason) {
     struct Case {
         const char* name;

@@ -12,7 +12,7 @@
 
 #include "services/analytics/analytics_client.h"
 #include "services/analytics/jsonl_event_sink.h"
-#include "services/app/service_test_support.h"
+#include "services/support/service_test_support.h"
 
 namespace services {
 namespace {

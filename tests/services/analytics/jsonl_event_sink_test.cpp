@@ -8,9 +8,9 @@
 #include "services/analytics/analytics_client.h"
 #include "services/analytics/attribution_client.h"
 #include "services/analytics/crash_reporter.h"
-#include "services/app/service_test_support.h"
 #include "services/app/utc_time.h"
 #include "services/settings/settings.h"
+#include "services/support/service_test_support.h"
 
 namespace services {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "services/app/service_test_support.h"
 #include "services/settings/settings.h"
+#include "services/support/service_test_support.h"
 
 namespace services {
 namespace {

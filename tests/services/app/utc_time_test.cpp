@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "services/app/private_file.h"
-#include "services/app/service_test_support.h"
+#include "services/support/service_test_support.h"
 
 namespace services {
 namespace {

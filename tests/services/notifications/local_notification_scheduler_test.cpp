@@ -5,9 +5,9 @@
 #include <ctime>
 #include <fstream>
 
-#include "services/app/service_test_support.h"
 #include "services/app/utc_time.h"
 #include "services/notifications/recording_notification_scheduler.h"
+#include "services/support/service_test_support.h"
 
 namespace services {
 namespace {

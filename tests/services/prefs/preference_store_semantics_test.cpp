@@ -8,15 +8,14 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "services/prefs/memory_preference_store.h"
 #include "services/prefs/pref_value.h"
 #include "services/prefs/preference_store.h"
-#include "services/prefs/prefs_test_util.h"
 #include "services/prefs/sqlite_preference_store.h"
+#include "services/support/prefs_test_util.h"
 
 namespace {
 
@@ -57,14 +56,9 @@ class PreferenceStoreSemantics : public ::testing::Test {
 
 using StoreKinds = ::testing::Types<MemoryPreferenceStore, SqlitePreferenceStore>;
 
-struct StoreKindName {
-    template <typename Store>
-    static std::string GetName(int /*index*/) {
-        return std::is_same_v<Store, MemoryPreferenceStore> ? "Memory" : "Sqlite";
-    }
-};
-
-TYPED_TEST_SUITE(PreferenceStoreSemantics, StoreKinds, StoreKindName);
+// No name generator: ctest names typed tests by their type (...<services::SqlitePreferenceStore>),
+// which a generated name would garble.
+TYPED_TEST_SUITE(PreferenceStoreSemantics, StoreKinds);
 
 constexpr int32_t kIntSentinel = -777;
 constexpr float kFloatSentinel = -777.5f;

@@ -20,8 +20,8 @@
 
 #include "services/prefs/memory_preference_store.h"
 #include "services/prefs/pref_value.h"
-#include "services/prefs/prefs_test_util.h"
 #include "services/prefs/sqlite_preference_store.h"
+#include "services/support/prefs_test_util.h"
 
 namespace {
 

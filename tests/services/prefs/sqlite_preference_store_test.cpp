@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "services/prefs/prefs_test_util.h"
+#include "services/support/prefs_test_util.h"
 
 namespace {
 

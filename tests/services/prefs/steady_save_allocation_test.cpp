@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "allocation_counter.h"
 #include "services/prefs/memory_preference_store.h"
-#include "services/prefs/prefs_test_util.h"
 #include "services/prefs/sqlite_memory_pool.h"
 #include "services/prefs/sqlite_preference_store.h"
-#include "support/allocation_counter.h"
+#include "services/support/prefs_test_util.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ const char* const kCredits[] = {"1000000000000000001", "1000000000000000734", "9
 
 // Operator new calls made by one save of the credit and a level beside it.
 long AllocationsOfOneSave(PreferenceStore& store, const char* credit) {
-    const testsupport::AllocationCounter allocations;
+    const devsupport::AllocationCounter allocations;
     store.SetString("PlayerCredit", credit);
     store.SetInt("TutorialState", 100);
     const bool saved = store.Save();

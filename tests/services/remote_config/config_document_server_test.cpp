@@ -15,7 +15,7 @@
 
 #include "services/remote_config/config_document.h"
 #include "services/remote_config/http_remote_config.h"
-#include "services/remote_config/loopback_support.h"
+#include "services/support/loopback_support.h"
 
 extern char** environ;
 

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "services/remote_config/config_document_server.h"
-#include "services/remote_config/loopback_support.h"
 #include "services/remote_config/retry_after.h"
+#include "services/support/loopback_support.h"
 
 namespace {
 

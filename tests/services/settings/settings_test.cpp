@@ -5,7 +5,7 @@
 #include <fstream>
 #include <map>
 
-#include "services/app/service_test_support.h"
+#include "services/support/service_test_support.h"
 
 namespace services {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/allocation_counter.h"
+#include "allocation_counter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -13,7 +13,7 @@ void* Allocate(std::size_t size) noexcept {
 }
 }  // namespace
 
-namespace testsupport {
+namespace devsupport {
 
 AllocationCounter::AllocationCounter() : m_start(g_allocations.load(std::memory_order_relaxed)) {}
 
@@ -25,7 +25,15 @@ void AllocationCounter::Reset() {
     m_start = g_allocations.load(std::memory_order_relaxed);
 }
 
-}  // namespace testsupport
+long AllocationCounter::Total() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
+
+void AllocationCounter::Note() {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace devsupport
 
 // The replacements pair malloc with free; the compiler cannot see that once it inlines both sides.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
