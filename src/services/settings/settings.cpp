@@ -71,6 +71,7 @@ const std::vector<Settings::Definition>& AllDefinitions() {
              "longest wait before a partial batch is sent"),
         Integer(keys::kAnalyticsUploadQueueLimit, 1000, 1, 1000000,
                 "events held for upload before the oldest are dropped"),
+        Integer(keys::kCheatMode, 0, 0, 1, "1: five quick taps on the version open the debug panel"),
     };
     return definitions;
 }
