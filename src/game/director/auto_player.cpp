@@ -158,10 +158,25 @@ double AutoPlayer::IncomeGain(const FactoryBase& f, int kind) const {
     return estimate * relative * delivered;
 }
 
+double AutoPlayer::Score(const BigInteger& price, double gain, double credit, double income) const {
+    const double p = price.ToDouble();
+    if (m_options.policy != Policy::Payback) {
+        return p;  // greedy: the cheapest first
+    }
+    if (gain <= 0.0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    // Minutes until it has paid itself back: the wait to afford it, then its price over its gain.
+    const double wait =
+        p > credit ? (income > 0.0 ? (p - credit) / income : std::numeric_limits<double>::infinity()) : 0.0;
+    return wait + p / gain;
+}
+
 void AutoPlayer::CollectChoices(double now, GameplayManager& manager) {
     static_cast<void>(now);
     m_choices.clear();
-    const double inf = std::numeric_limits<double>::infinity();
+    const double credit = manager.playerCredit.ToDouble();
+    const double income = manager.creditPerMin.ToDouble();
     const FactoryBase* newest = nullptr;
     for (const FactoryBase* f : manager.openFactorys) {
         if (f == nullptr || f->thisUpgrades == nullptr) {
@@ -174,10 +189,7 @@ void AutoPlayer::CollectChoices(double now, GameplayManager& manager) {
                 continue;  // at its last level
             }
             const double gain = m_options.policy == Policy::Payback ? IncomeGain(*f, kind) : 1.0;
-            const double score = m_options.policy == Policy::Payback
-                                     ? (gain > 0.0 ? price.ToDouble() / gain : inf)
-                                     : price.ToDouble();
-            m_choices.push_back({f->factoryindex, kind, price, score});
+            m_choices.push_back({f->factoryindex, kind, price, Score(price, gain, credit, income)});
         }
     }
     const auto next = static_cast<std::size_t>(manager.factoryUnlocked);
@@ -187,10 +199,7 @@ void AutoPlayer::CollectChoices(double now, GameplayManager& manager) {
         // A new factory is taken to earn what the newest one earns now: later products are worth more,
         // so it is the cautious guess.
         const double gain = newest != nullptr ? newest->currOutput.ToDouble() : 0.0;
-        const double score = m_options.policy == Policy::Payback
-                                 ? (gain > 0.0 ? price.ToDouble() / gain : inf)
-                                 : price.ToDouble();
-        m_choices.push_back({static_cast<int>(next), kFactory, price, score});
+        m_choices.push_back({static_cast<int>(next), kFactory, price, Score(price, gain, credit, income)});
     }
 }
 

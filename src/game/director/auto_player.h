@@ -6,8 +6,8 @@
 // the world. Policies:
 //   idle     buys nothing
 //   greedy   buys the cheapest upgrade or factory the moment it is affordable
-//   payback  saves for whatever pays itself back soonest (price / the income it adds), factories
-//            included
+//   payback  buys whatever has paid itself back soonest (the wait to afford it, then its price over
+//            the income it adds, by estimate), factories included
 // Options: taps a minute on the current factory's lines and workers (0: none), and videos (the
 // offers that appear on the HUD, watched as soon as they show; the ad network's fill decides).
 // Every choice comes from the seed, so a run repeats exactly.
@@ -66,6 +66,7 @@ class AutoPlayer {
     void Decide(double now, GameplayManager& manager);
     void CollectChoices(double now, GameplayManager& manager);
     double IncomeGain(const FactoryBase& factory, int kind) const;
+    double Score(const BigInteger& price, double gain, double credit, double income) const;
     void QueuePurchase(GameplayManager& manager, const Choice& choice);
     void PressQueued(double now, GameplayManager& manager);
     void WatchOffers();

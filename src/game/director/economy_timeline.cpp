@@ -162,7 +162,18 @@ void EconomyTimeline::MinuteLine(double now, const GameplayManager& manager) {
     const BigInteger earned = FactoryReport::CreditEarned(manager);
     nlohmann::json factories = nlohmann::json::array();
     for (const nlohmann::json& f : FactoryReport::Factories(manager)) {
+        // Kinds with something left to buy: 0 once the factory is fully upgraded.
+        int left = 0;
+        const auto index = f["index"].get<std::size_t>();
+        if (const FactoryBase* factory =
+                index < manager.factories.size() ? manager.factories[index] : nullptr;
+            factory != nullptr && factory->thisUpgrades != nullptr) {
+            for (std::size_t k = 0; k < kKinds; ++k) {
+                left += factory->thisUpgrades->NextCostOfKind(k).Sign() > 0 ? 1 : 0;
+            }
+        }
         factories.push_back({{"index", f["index"]},
+                             {"upgrades_left", left},
                              {"levels", f["levels"]},
                              {"output_per_min", f["output_per_min"]},
                              {"packages_made", f["packages_made"]},

@@ -2,8 +2,9 @@
 
 // The story of a run as JSON lines, for balancing: once a game minute the credit, the credit per
 // minute the HUD shows, the income trucks actually paid over that minute, and per open factory its
-// levels and packages made, delivered and lost; in between, a line for every purchase (with its
-// price), every factory built, every offer taken and every video, at its game time.
+// levels, the upgrade kinds it has left to buy (0: fully upgraded) and its packages made,
+// delivered and lost; in between, a line for every purchase (with its price), every factory
+// built, every offer taken and every video, at its game time.
 //   {"t":60.0,"minute":1,"credit":"..","credit_per_min":"..","income_per_min":"..",
 //    "credit_earned":"..","factories":[{"index":0,"levels":{..},"packages_made":..,..}]}
 //   {"t":71.3,"event":"purchase","factory":0,"kind":"worker_speed","level":2,"price":"..","credit":".."}
