@@ -27,11 +27,22 @@ def positive(values):
     return [v if v > 0 else float("nan") for v in values]
 
 
+# Above this many runs the charts draw thin lines and name no single run.
+MANY = 6
+
+
 def plot_credit(runs, out):
     fig, ax = plt.subplots(figsize=(10, 6))
+    many = len(runs) > MANY
     for i, run in enumerate(runs):
         colour = f"C{i % 10}"
         t = [hours(m["t"]) for m in run.minutes]
+        if many:
+            ax.plot(t, positive([float(m["credit"]) for m in run.minutes]), color="C0", alpha=0.3, linewidth=0.7,
+                    label="credit" if i == 0 else None)
+            ax.plot(t, positive([float(m["income_per_min"]) for m in run.minutes]), color="C1", alpha=0.3,
+                    linewidth=0.7, label="income paid / min" if i == 0 else None)
+            continue
         ax.plot(t, positive([float(m["credit"]) for m in run.minutes]), color=colour, label=f"{run.label}: credit")
         ax.plot(t, positive([float(m["income_per_min"]) for m in run.minutes]), color=colour, linestyle="--",
                 label=f"{run.label}: income paid / min")
@@ -53,6 +64,21 @@ def plot_credit(runs, out):
 
 def plot_milestones(runs, out, name, title, values_of):
     fig, ax = plt.subplots(figsize=(10, 6))
+    if len(runs) > MANY:
+        # Many runs: the spread of each milestone over the runs that got there.
+        data = [[hours(v) for v in (values_of(r)[k] for r in runs) if v is not None] for k in range(FACTORIES)]
+        ax.boxplot([d if d else [float("nan")] for d in data], positions=range(FACTORIES), whis=(10, 90))
+        for k, d in enumerate(data):
+            ax.annotate(f"{len(d)}/{len(runs)}", (k, 0), ha="center", va="bottom", fontsize=8)
+        ax.set_xticks(range(FACTORIES))
+        ax.set_xticklabels([f"{k + 1} {NAMES[k]}" for k in range(FACTORIES)])
+        ax.set_ylabel("game time (hours)")
+        ax.set_title(f"{title} ({len(runs)} runs; whiskers p10 and p90)")
+        ax.grid(True, axis="y", alpha=0.3)
+        fig.tight_layout()
+        fig.savefig(os.path.join(out, name), dpi=110)
+        plt.close(fig)
+        return
     width = 0.8 / max(1, len(runs))
     for i, run in enumerate(runs):
         values = values_of(run)
@@ -78,6 +104,10 @@ def plot_purchases(runs, out):
     for i, run in enumerate(runs):
         colour = f"C{i % 10}"
         times = sorted(e["t"] for e in run.purchases())
+        if len(runs) > MANY:
+            ax.step([hours(t) for t in times], range(1, len(times) + 1), where="post", color="C0", alpha=0.3,
+                    linewidth=0.7)
+            continue
         ax.step([hours(t) for t in times], range(1, len(times) + 1), where="post", color=colour, label=run.label)
         for k, b in enumerate(run.built()):
             if b:
@@ -88,7 +118,8 @@ def plot_purchases(runs, out):
     ax.set_ylabel("upgrades bought")
     ax.set_title("Purchases over time (dots: factories built)")
     ax.grid(True, alpha=0.3)
-    ax.legend(fontsize=8)
+    if len(runs) <= MANY:
+        ax.legend(fontsize=8)
     fig.tight_layout()
     fig.savefig(os.path.join(out, "purchases.png"), dpi=110)
     plt.close(fig)
