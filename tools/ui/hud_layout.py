@@ -12,6 +12,7 @@ change of spacing or colour is made once for every row. Usage: hud_layout.py [AS
 """
 import json
 import pathlib
+import re
 import sys
 
 INK = [0.11, 0.14, 0.2, 1]
@@ -20,6 +21,9 @@ WHITE = [1, 1, 1, 1]
 GOLD = [1, 0.84, 0.3, 1]
 GREEN = [0.26, 0.72, 0.3, 1]
 GREY = [0.62, 0.65, 0.7, 1]
+# A disabled buy button: drawn at half alpha over the card (the game's disable tint), it comes out
+# a mid grey on which the white price still reads.
+DISABLED = [0.1, 0.12, 0.15, 1]
 PURPLE = [0.56, 0.27, 0.68, 1]
 CARD = [0.97, 0.97, 0.99, 1]
 ROW = [0.9, 0.92, 0.96, 1]
@@ -98,6 +102,10 @@ def badge(name, pos=(-10, -10)):
                        {"type": "UiPulse", "amplitude": 0.18, "period": 0.9}], active=False)
 
 
+# Popup cards scale in from 0.8 over 0.2 s (an ease-out with a little overshoot) when shown.
+POP_IN = {"type": "UiPulse", "amplitude": 0, "popFrom": 0.8, "popSeconds": 0.2}
+
+
 def backdrop():
     return node("Backdrop", [full(), image(BACKDROP, raycast=True)])
 
@@ -170,7 +178,7 @@ def offer_button(name, sprite, colour, on_click, y, side=0):
 def offer_popup(name, sprite, colour, title, description_text, offer_id):
     return node(name, [full()], [
         backdrop(),
-        node("Card", [rect(size=(860, 760)), image(CARD, "shapes/cardsmall", raycast=True)], [
+        node("Card", [rect(size=(860, 760)), image(CARD, "shapes/cardsmall", raycast=True), POP_IN], [
             node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 130)),
                               image(colour, "shapes/row")], [
                 label("Title", title, 54, full())]),
@@ -196,16 +204,17 @@ def factory_list():
                            "shapes/row", colour + [1], [
             label("Name", fname, 50, rect((0, 0.5), pivot=(0, 0.5), pos=(150, 0), size=(360, 80)),
                   align="MiddleLeft"),
-            label("Cost", "", 44, rect((1, 0.5), pivot=(1, 0.5), pos=(-40, 0), size=(300, 80)), GOLD,
-                  align="MiddleRight", shadow=False),
+            # The price on a dark pill, so the gold reads on every factory's colour.
+            node("Cost", [rect((1, 0.5), pivot=(1, 0.5), pos=(-24, 0), size=(250, 96)),
+                          image([0.09, 0.13, 0.22, 0.9], "shapes/pill"), text("", 44, GOLD)]),
             node("Next", [rect((1, 1), pos=(-12, -12), size=(70, 70)),
                           image(WHITE, "ui/badge"), {"type": "UiPulse", "amplitude": 0.15}], active=False),
-            icon("Locked", "ui/lock", rect((1, 0.5), pivot=(1, 0.5), pos=(-350, 0), size=(84, 84))),
+            icon("Locked", "ui/lock", rect((1, 0.5), pivot=(1, 0.5), pos=(-300, 0), size=(84, 84))),
             icon("Picture", "ui/factory", rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(100, 100))),
         ], on_click=f"OnFactorySelect{i}"))
     return node("FactoryPopup", [full()], [
         backdrop(),
-        node("Card", [rect(size=(940, 1420)), image(CARD, "shapes/card", raycast=True)], [
+        node("Card", [rect(size=(940, 1340)), image(CARD, "shapes/card", raycast=True), POP_IN], [
             node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 140)),
                               image([0.2, 0.28, 0.45, 1], "shapes/row")], [
                 label("Title", "FACTORIES", 58, full())]),
@@ -231,7 +240,7 @@ def debug_view():
 
     return node("DebugView", [full()], [
         backdrop(),
-        node("Card", [rect(size=(940, 1100)), image(CARD, "shapes/card", raycast=True)], [
+        node("Card", [rect(size=(940, 1100)), image(CARD, "shapes/card", raycast=True), POP_IN], [
             label("Title", "DEBUG", 54, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(600, 80)), INK,
                   shadow=False),
             field("CreditInput", "credit", -150, "IntegerNumber"),
@@ -313,7 +322,7 @@ def hud():
 
 def upgrade_row(name, y, sprite, title, level_name, buy_name, watch_name, bar):
     kids = [icon("Icon", sprite, rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(130, 130))),
-            label("Name", title, 36, rect((0, 1), pivot=(0, 1), pos=(170, -24), size=(320, 56)), INK,
+            label("Name", title, 33, rect((0, 1), pivot=(0, 1), pos=(170, -24), size=(300, 56)), INK,
                   align="MiddleLeft", shadow=False)]
     if level_name:
         kids.append(label(level_name, "", 32, rect((0, 0), pivot=(0, 0), pos=(170, 26), size=(320, 50)),
@@ -329,7 +338,7 @@ def upgrade_row(name, y, sprite, title, level_name, buy_name, watch_name, bar):
         label("Price", "", 44, rect((0, 0), (1, 1), pos=(36, 0), size=(-90, 0)), shadow=False),
         button(watch_name, rect((0, 0.5), pivot=(1, 0.5), pos=(-16, 0), size=(118, 118)), "shapes/round",
                PURPLE, [icon("Play", "ui/video", rect(size=(90, 90)))], active=False, pulse=True),
-    ], normal=GREEN, disabled=GREY))
+    ], normal=GREEN, disabled=DISABLED))
     return node(name, [rect((0.5, 1), pivot=(0.5, 1), pos=(0, y), size=(940, 190)),
                        image(ROW, "shapes/row")], kids)
 
@@ -338,8 +347,8 @@ def popup(root_name, comp, title, header, rows, card_height):
     return {"root": node(root_name, [{"type": "Canvas", "sortOrder": 20}, comp], [
         node("Content", [full()], [
             backdrop(),
-            node("Card", [rect(pos=(0, -20), size=(1000, card_height)), image(CARD, "shapes/card",
-                                                                               raycast=True)], [
+            node("Card", [rect(pos=(0, -20), size=(1000, card_height)),
+                          image(CARD, "shapes/card", raycast=True), POP_IN], [
                 node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 140)),
                                   image(FACTORY_COLOURS[0] + [1], "shapes/row")], [
                     label("Title", title, 62, full(), shadow=False)]),
@@ -437,12 +446,21 @@ def ad_card():
     ])}
 
 
+def dump(doc):
+    """JSON with two-space indents; lists of plain values and small components on one line."""
+    text = json.dumps(doc, indent=2)
+    # [\n  1,\n  2\n] -> [1, 2] for lists of numbers or strings.
+    text = re.sub(r"\[\s*((?:-?[\d.e]+|\"[^\"\n]*\")(?:,\s*(?:-?[\d.e]+|\"[^\"\n]*\"))*)\s*\]",
+                  lambda m: "[" + re.sub(r",\s*", ", ", m.group(1)) + "]", text)
+    return text
+
+
 def main():
     assets = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parents[2] / "assets")
     out = assets / "scenes" / "prefabs"
     for name, doc in [("hud", hud()), ("production_screen", production_screen()),
                       ("truck_screen", truck_screen()), ("ad_card", ad_card())]:
-        (out / f"{name}.json").write_text(json.dumps(doc, indent=1) + "\n")
+        (out / f"{name}.json").write_text(dump(doc) + "\n")
         print(f"wrote {out / name}.json")
 
 

@@ -11,6 +11,10 @@
 #include "game/director/main_director.h"
 #include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/traffic_cars.h"
+#include "game/distribution/traffic_lines.h"
+#include "game/distribution/traffic_manager.h"
+#include "game/distribution/traffic_pool.h"
 #include "game/distribution/truck.h"
 #include "game/distribution/truck_check_trigger.h"
 #include "game/distribution/truck_exit_ui.h"
@@ -31,6 +35,7 @@
 #include "game/factory/human_pool.h"
 #include "game/factory/human_worker.h"
 #include "game/factory/loading_area.h"
+#include "game/factory/loading_thief.h"
 #include "game/factory/loading_worker.h"
 #include "game/factory/manager_human.h"
 #include "game/factory/next_factory_ui.h"
@@ -43,6 +48,7 @@
 #include "game/factory/process_line_mobile.h"
 #include "game/factory/process_line_teddy.h"
 #include "game/factory/process_line_watch.h"
+#include "game/factory/thief_route.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/factory/worker_pool.h"
 #include "game/screens/ad_card_view.h"
@@ -142,6 +148,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<TruckPool>("TruckPool");
     registry.Add<Truck>("Truck");
     registry.Add<TruckRender>("TruckRender");
+    registry.Add<ThiefRoute>("ThiefRoute");
+    registry.Add<LoadingThief>("LoadingThief");
+    registry.Add<TrafficManager>("TrafficManager");
+    registry.Add<TrafficLines>("TrafficLines");
+    registry.Add<TrafficCars>("TrafficCars");
+    registry.Add<TrafficPool>("TrafficPool");
 }
 
 }  // namespace game

@@ -72,6 +72,7 @@ const std::array<std::string, 5> kOfferPurposes = {"0", "1", "2", "3", "4"};
 void GamePlayScreen::Awake() {
     ScreenBase::Awake();
     RegisterInstance(this);
+    SecurityOffer::Register(this);
     initPos = node().localPosition();
     m_costTexts.assign(factoryBtn.size(), std::string());
     for (std::string& text : m_costTexts) {
@@ -80,6 +81,7 @@ void GamePlayScreen::Awake() {
 }
 
 void GamePlayScreen::OnDestroy() {
+    SecurityOffer::Unregister(this);
     UnregisterInstance(this);
 }
 

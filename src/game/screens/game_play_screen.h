@@ -25,6 +25,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/world.h"
+#include "game/factory/security_offer.h"
 #include "game/screens/ad_reward_targets.h"
 #include "game/screens/screen_base.h"
 
@@ -38,7 +39,10 @@ namespace game {
 
 class FactoryBase;
 
-class GamePlayScreen : public ScreenBase, public HudAdTarget, public engine::Singleton<GamePlayScreen> {
+class GamePlayScreen : public ScreenBase,
+                       public HudAdTarget,
+                       public SecurityOffer,
+                       public engine::Singleton<GamePlayScreen> {
   public:
     // Offer ids: the purpose text of their videos.
     static constexpr int kVipTruckOffer = 0;
@@ -115,7 +119,7 @@ class GamePlayScreen : public ScreenBase, public HudAdTarget, public engine::Sin
     void OnVipTruckInterval();
     void OnVipTruckClick(bool isTut);
     void OnVipTruckComplete();
-    void ShowSecurityGO();
+    void ShowSecurityGO() override;
     void OnSecurityHireClick();
     void OnSecurityHireComplete();
     void ShowExpeditLoadingGO() override;

@@ -72,7 +72,7 @@ void ProductionUpgradeScreen::InitFactoryUpgradeScreen(FactoryBase* _base) {
         titleText->SetText(kTitles[static_cast<std::size_t>(_base->factoryindex)]);
     }
     if (_base != nullptr) {
-        UpgradeScreenText::TintTitleBar(titleBar, factoryColours, _base->factoryindex);
+        UpgradeScreenText::TintTitleBar(titleBar, titleText, factoryColours, _base->factoryindex);
     }
     m_currBase = _base;
     RefreshScreenData();
@@ -133,6 +133,16 @@ void ProductionUpgradeScreen::RefreshScreenData() {
     fill(5, cost.m_nextWorkerCapacityUpgradeCost, 0.f);
 }
 
+FactoryBase* ProductionUpgradeScreen::Base() {
+    // A video's reward can arrive for a screen never opened yet: it goes to the factory on screen.
+    if (m_currBase == nullptr) {
+        if (const GameplayManager* manager = GameplayManager::instance()) {
+            m_currBase = manager->currFactory;
+        }
+    }
+    return m_currBase;
+}
+
 void ProductionUpgradeScreen::AfterUpgrade() {
     if (GameplayManager* manager = GameplayManager::instance()) {
         manager->CheckForUpdateNotif(true);
@@ -141,43 +151,43 @@ void ProductionUpgradeScreen::AfterUpgrade() {
 }
 
 void ProductionUpgradeScreen::OnYesProduct() {
-    if (m_currBase != nullptr) {
-        m_currBase->OnProductUpgrade();
+    if (FactoryBase* base = Base()) {
+        base->OnProductUpgrade();
     }
     AfterUpgrade();
 }
 
 void ProductionUpgradeScreen::OnYesProcessLine() {
-    if (m_currBase != nullptr) {
-        m_currBase->OnProcessLinePurchase();
+    if (FactoryBase* base = Base()) {
+        base->OnProcessLinePurchase();
     }
     AfterUpgrade();
 }
 
 void ProductionUpgradeScreen::OnYesProcessLineUpgrade() {
-    if (m_currBase != nullptr) {
-        m_currBase->OnProcessLineSpeedUpgrade();
+    if (FactoryBase* base = Base()) {
+        base->OnProcessLineSpeedUpgrade();
     }
     AfterUpgrade();
 }
 
 void ProductionUpgradeScreen::OnYesWorkerCountUpgrade() {
-    if (m_currBase != nullptr) {
-        m_currBase->OnWorkerCountPurchase();
+    if (FactoryBase* base = Base()) {
+        base->OnWorkerCountPurchase();
     }
     AfterUpgrade();
 }
 
 void ProductionUpgradeScreen::OnYesWorkerSpeedUpgrade() {
-    if (m_currBase != nullptr) {
-        m_currBase->OnWorkerSpeedPurchase();
+    if (FactoryBase* base = Base()) {
+        base->OnWorkerSpeedPurchase();
     }
     AfterUpgrade();
 }
 
 void ProductionUpgradeScreen::OnYesWorkerCapacityUpgrade() {
-    if (m_currBase != nullptr) {
-        m_currBase->OnWorkerCapacityPurchase();
+    if (FactoryBase* base = Base()) {
+        base->OnWorkerCapacityPurchase();
     }
     AfterUpgrade();
 }

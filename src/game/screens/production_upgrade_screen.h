@@ -95,6 +95,8 @@ class ProductionUpgradeScreen : public ScreenBase,
     void OnAfterDelayedExit() override;
 
   private:
+    // The factory shown; the current factory when the screen has not been opened yet.
+    FactoryBase* Base();
     void AfterUpgrade();
     // Charges the row's price and applies it.
     void Buy(std::size_t row);

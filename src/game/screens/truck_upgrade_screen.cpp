@@ -47,7 +47,7 @@ void TruckUpgradeScreen::InitTruckUpgradeScreen(FactoryBase* _base) {
         titleText->SetText(titles[static_cast<std::size_t>(_base->factoryindex)]);
     }
     if (_base != nullptr) {
-        UpgradeScreenText::TintTitleBar(titleBar, factoryColours, _base->factoryindex);
+        UpgradeScreenText::TintTitleBar(titleBar, titleText, factoryColours, _base->factoryindex);
     }
     m_currBase = _base;
     RefreshScreenData();
@@ -106,6 +106,16 @@ void TruckUpgradeScreen::RefreshScreenData() {
                                       "CAPACITY : ", f->currTruckCapacityUpgrade);
 }
 
+FactoryBase* TruckUpgradeScreen::Base() {
+    // A video's reward can arrive for a screen never opened yet: it goes to the factory on screen.
+    if (m_currBase == nullptr) {
+        if (const GameplayManager* manager = GameplayManager::instance()) {
+            m_currBase = manager->currFactory;
+        }
+    }
+    return m_currBase;
+}
+
 void TruckUpgradeScreen::AfterUpgrade() {
     if (GameplayManager* manager = GameplayManager::instance()) {
         manager->CheckForUpdateNotif(true);
@@ -114,22 +124,22 @@ void TruckUpgradeScreen::AfterUpgrade() {
 }
 
 void TruckUpgradeScreen::OnYesTruckCount() {
-    if (m_currBase != nullptr) {
-        m_currBase->TruckCountUpgrade();
+    if (FactoryBase* base = Base()) {
+        base->TruckCountUpgrade();
     }
     AfterUpgrade();
 }
 
 void TruckUpgradeScreen::OnYesTruckLoadSpeed() {
-    if (m_currBase != nullptr) {
-        m_currBase->TruckLoadSpeedUpgrade();
+    if (FactoryBase* base = Base()) {
+        base->TruckLoadSpeedUpgrade();
     }
     AfterUpgrade();
 }
 
 void TruckUpgradeScreen::OnYesTruckCapacity() {
-    if (m_currBase != nullptr) {
-        m_currBase->TruckCapacityUpgrade();
+    if (FactoryBase* base = Base()) {
+        base->TruckCapacityUpgrade();
     }
     AfterUpgrade();
 }

@@ -67,6 +67,8 @@ class TruckUpgradeScreen : public ScreenBase,
     void OnAfterDelayedExit() override;
 
   private:
+    // The factory shown; the current factory when the screen has not been opened yet.
+    FactoryBase* Base();
     void AfterUpgrade();
 
     std::array<UpgradeRow, 3> m_rows;

@@ -14,6 +14,7 @@
 #include "game/director/gameplay_manager.h"
 #include "game/distribution/truck_route.h"
 #include "game/factory/factory_base.h"
+#include "game/factory/security_offer.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/rules/number_handler.h"
 #include "game/screens/ad_card_view.h"
@@ -21,6 +22,7 @@
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/top_banner_ui.h"
 #include "game/screens/truck_upgrade_screen.h"
+#include "game/screens/upgrade_screen_text.h"
 #include "game/support/main_scene_run.h"
 #include "game/world/global_class.h"
 #include "services/ads/simulated_ad_mediation.h"
@@ -244,14 +246,18 @@ TEST_F(Hud, TheVipOfferComesEveryIntervalAndTheOthersEndOnASwitch) {
     run.runner.RunFor(1.5);
     EXPECT_TRUE(Shown(hud->vipTruckGO));
 
-    hud->ShowSecurityGO();
+    // A thief at the factory on screen: the bay calls the registered guard offer, the HUD.
+    ASSERT_EQ(game::SecurityOffer::current(), hud);
+    game::SecurityOffer::current()->ShowSecurityGO();
     hud->ShowExpeditLoadingGO();
     hud->ShowExpeditProductionGO();
     EXPECT_TRUE(Shown(hud->securityGO) && Shown(hud->expeditLoadingGO) && Shown(hud->expeditProductionGO));
     hud->HideExpeditLoadingProductionGO();
     EXPECT_FALSE(Shown(hud->expeditLoadingGO) || Shown(hud->expeditProductionGO));
     EXPECT_TRUE(Shown(hud->securityGO));
-    hud->OnFactorySwitch();
+    // The game manager's switch tells the HUD: the guard offer of the old factory ends.
+    manager->DebugUnlockFactory(1);
+    ASSERT_EQ(manager->currFactoryIndex, 1);
     EXPECT_FALSE(Shown(hud->securityGO));
     EXPECT_FALSE(hud->isSecurityGoActive);
     EXPECT_TRUE(Shown(hud->vipTruckGO)) << "a switch leaves the VIP offer";
@@ -305,6 +311,19 @@ TEST_F(Hud, FiveQuickTapsOpenTheDebugPanelOnlyWithCheatsOn) {
     banner->SetCredit();
     EXPECT_EQ(manager->playerCredit, BigInteger(350));
     game::GameServices::Get().settings = nullptr;
+}
+
+TEST_F(Hud, EveryFactoryTitleReadsOnItsColour) {
+    ASSERT_EQ(production->factoryColours.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        candy->factoryindex = i;
+        production->InitFactoryUpgradeScreen(candy);
+        const engine::Color& bar = production->titleBar->color;
+        const engine::Color& text = production->titleText->color;
+        EXPECT_GE(game::UpgradeScreenText::Contrast({bar.r, bar.g, bar.b}, {text.r, text.g, text.b}), 4.5f)
+            << "factory " << i << ": " << Text(production->titleText);
+    }
+    candy->factoryindex = 0;
 }
 
 TEST_F(Hud, TheProductPictureFollowsTheProductLevel) {
