@@ -3,7 +3,10 @@
 time as there are cores, then a summary of the milestones over the runs.
 
     sweep.py --binary build/default/app/beltbay --seeds 32 --policy payback --sim-seconds 14400 \\
-             [--jobs N] [--out DIR] [--plot] [-- more game arguments]
+             [--tunings DIR] [--jobs N] [--out DIR] [--plot] [-- more game arguments]
+
+With --tunings DIR every folder of DIR is a tuning set: its files take the place of the packaged
+ones of assets/config (the rest of the packaged set stays), and every seed is played with each.
 
 writes DIR/runs/<policy>-<seed>.timeline.jsonl and .report.json, DIR/summary.md and
 DIR/summary.json (median, 10th and 90th percentile of the game time to each factory, to each
@@ -14,6 +17,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -32,8 +36,25 @@ def percentile(sorted_values, q):
     return sorted_values[lo] + (sorted_values[hi] - sorted_values[lo]) * (pos - lo)
 
 
-def run_one(binary, out, policy, seed, sim_seconds, extra):
-    name = f"{policy}-{seed}"
+def tuning_assets(out, assets, name, folder):
+    """An assets folder for a tuning set: the packaged assets linked, config copied and overlaid."""
+    root = os.path.join(out, "assets-" + name)
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    for entry in os.listdir(assets):
+        if entry != "config":
+            os.symlink(os.path.join(assets, entry), os.path.join(root, entry))
+    shutil.copytree(os.path.join(assets, "config"), os.path.join(root, "config"))
+    for entry in os.listdir(folder):
+        source = os.path.join(folder, entry)
+        if os.path.isfile(source):
+            shutil.copy(source, os.path.join(root, "config", entry))
+    return root
+
+
+def run_one(binary, out, policy, tuning, seed, sim_seconds, extra):
+    tuning_name, assets = tuning
+    name = f"{policy}-{seed}" if tuning_name is None else f"{policy}-{tuning_name}-{seed}"
     runs = os.path.join(out, "runs")
     timeline = os.path.join(runs, name + ".timeline.jsonl")
     report = os.path.join(runs, name + ".report.json")
@@ -41,11 +62,18 @@ def run_one(binary, out, policy, seed, sim_seconds, extra):
     args = [binary, "--headless", "--sim-seconds", str(sim_seconds), "--seed", str(seed), "--autoplay", policy,
             "--data-dir", data_dir, "--timeline", timeline, "--report", report, "--log-level", "error"] + extra
     start = time.monotonic()
-    done = subprocess.run(args, capture_output=True, text=True)
+    env = dict(os.environ)
+    if assets is not None:
+        env["BELTBAY_ASSETS"] = assets
+    done = subprocess.run(args, capture_output=True, text=True, env=env)
     wall = time.monotonic() - start
     if done.returncode != 0:
         raise RuntimeError(f"{name}: exit {done.returncode}: {done.stderr[-1000:]}")
-    return policy, seed, timeline, wall
+    with open(report) as f:
+        if not json.load(f).get("initialised"):
+            raise RuntimeError(f"{name}: the game did not start: {done.stderr[-1000:]}")
+    group = policy if tuning_name is None else f"{policy} / {tuning_name}"
+    return group, seed, timeline, wall
 
 
 def main():
@@ -57,16 +85,26 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--out", default="sweep")
     parser.add_argument("--plot", action="store_true")
+    parser.add_argument("--tunings", help="folder of tuning sets, one folder each")
+    parser.add_argument("--assets", help="the packaged assets (default: assets/ of the source tree)")
     parser.add_argument("extra", nargs="*", help="more game arguments (after --)")
     opts = parser.parse_args()
     policies = opts.policy or ["payback"]
     os.makedirs(os.path.join(opts.out, "runs"), exist_ok=True)
     binary = os.path.abspath(opts.binary)
 
+    tunings = [(None, None)]
+    if opts.tunings:
+        assets = os.path.abspath(opts.assets or os.path.join(os.path.dirname(__file__), "..", "..", "assets"))
+        tunings = [(t, tuning_assets(opts.out, assets, t, os.path.join(opts.tunings, t)))
+                   for t in sorted(os.listdir(opts.tunings)) if os.path.isdir(os.path.join(opts.tunings, t))]
+    groups = [p if t is None else f"{p} / {t}" for p in policies for t, _ in tunings]
+
     start = time.monotonic()
-    jobs = [(p, s) for p in policies for s in range(1, opts.seeds + 1)]
+    jobs = [(p, t, s) for p in policies for t in tunings for s in range(1, opts.seeds + 1)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=opts.jobs) as pool:
-        results = list(pool.map(lambda j: run_one(binary, opts.out, j[0], j[1], opts.sim_seconds, opts.extra), jobs))
+        results = list(
+            pool.map(lambda j: run_one(binary, opts.out, j[0], j[1], j[2], opts.sim_seconds, opts.extra), jobs))
     wall = time.monotonic() - start
     run_walls = [r[3] for r in results]
 
@@ -80,7 +118,7 @@ def main():
              "", f"Wall time {wall:.1f} s (the runs one after another would take {sum(run_walls):.1f} s of "
              f"their own wall time). Game times as h:mm:ss; p10 and p90 over the runs that got there.", ""]
     timelines = []
-    for policy in policies:
+    for policy in groups:
         runs = [Timeline(t, f"{p}-{s}") for p, s, t, _ in results if p == policy]
         timelines += runs
         table = {}
