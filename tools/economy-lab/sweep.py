@@ -59,6 +59,7 @@ def run_one(binary, out, policy, tuning, seed, sim_seconds, extra):
     timeline = os.path.join(runs, name + ".timeline.jsonl")
     report = os.path.join(runs, name + ".report.json")
     data_dir = os.path.join(runs, name + ".data")
+    shutil.rmtree(data_dir, ignore_errors=True)  # a new game, not the save of an earlier sweep
     args = [binary, "--headless", "--sim-seconds", str(sim_seconds), "--seed", str(seed), "--autoplay", policy,
             "--data-dir", data_dir, "--timeline", timeline, "--report", report, "--log-level", "error"] + extra
     start = time.monotonic()
