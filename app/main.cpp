@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
                    "it is affordable) or payback (what pays itself back soonest, factories included)")
         ->check(CLI::IsMember({"idle", "greedy", "payback"}));
     cli.add_option("--autoplay-taps", opt.autoplayTaps,
-                   "taps a minute the automatic player gives the current factory's lines and workers")
+                   "taps a minute the automatic player gives the current factory's lines, workers and trucks")
         ->check(CLI::Range(0.0, 600.0));
     cli.add_flag("--autoplay-videos", opt.autoplayVideos,
                  "the automatic player takes every offer and watches its video (the ad network's fill "

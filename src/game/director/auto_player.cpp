@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "game/director/gameplay_manager.h"
+#include "game/distribution/truck.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/process_line.h"
 #include "game/factory/upgrade_cost.h"
@@ -367,17 +368,31 @@ void AutoPlayer::Tap(double now, GameplayManager& manager) {
     if (current == nullptr || m_pressIndex < m_presses.size()) {
         return;  // a popup is in the way
     }
-    // The current factory's lines, or one of its workers.
+    // One of the current factory's lines, one of its workers, or one of its trucks (a truck reads a
+    // tap on its fixed steps, so that finger stays down a moment).
     const std::size_t lines = current->processLines.size();
-    std::uniform_int_distribution<std::size_t> pick(0, lines);
+    std::uniform_int_distribution<std::size_t> pick(0, lines + 1);
     const std::size_t target = pick(m_random);
     engine::InputScript::Step step;
     step.kind = engine::InputScript::Step::Kind::TapObject;
     step.t = now;
     if (target < lines && current->processLines[target] != nullptr) {
         step.name = current->processLines[target]->node().name();
-    } else {
+    } else if (target == lines) {
         step.name = "Worker";
+    } else {
+        m_trucks.clear();
+        for (const Truck* truck : manager.world().FindComponents<Truck>(false)) {
+            if (truck->thisBase == current) {
+                m_trucks.push_back(truck->node().name());
+            }
+        }
+        if (m_trucks.empty()) {
+            return;
+        }
+        std::uniform_int_distribution<std::size_t> which(0, m_trucks.size() - 1);
+        step.name = m_trucks[which(m_random)];
+        step.duration = 0.3;
     }
     m_taps.Add(std::move(step));
 }

@@ -8,8 +8,8 @@
 //   greedy   buys the cheapest upgrade or factory the moment it is affordable
 //   payback  buys whatever has paid itself back soonest (the wait to afford it, then its price over
 //            the income it adds, by estimate), factories included
-// Options: taps a minute on the current factory's lines and workers (0: none), and videos (the
-// offers that appear on the HUD, watched as soon as they show; the ad network's fill decides).
+// Options: taps a minute on the current factory's lines, workers and trucks (0: none), and videos
+// (the offers that appear on the HUD, watched as soon as they show; the ad network's fill decides).
 // Every choice comes from the seed, so a run repeats exactly.
 //
 // Building a factory goes through the factory list and the purchase popup's "yesFactory" button;
@@ -105,6 +105,7 @@ class AutoPlayer {
     double m_nextOfferCheck = 0.0;
     double m_nextTap = -1.0;
     std::vector<Choice> m_choices;
+    std::vector<std::string> m_trucks;
 
     // Credit earned per factory at the last measurement, and the income measured since (a minute).
     double m_lastMeasure = -1.0;
