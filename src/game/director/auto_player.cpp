@@ -40,6 +40,15 @@ constexpr std::array<const char*, 9> kRowButtons = {
 };
 constexpr int kFirstDistributionKind = 6;
 // The HUD's offers, each opening a popup with a "WatchButton".
+// The upgrade rows' watch-ad buttons, by kind: shown instead of an unaffordable row's price while a
+// video is ready.
+constexpr std::array<const char*, 9> kRowVideoButtons = {
+    "WatchAdYesProduct",     "WatchAdYesProcessLine",       "WatchAdYesProcessLineUpgrade",
+    "WatchAdYesWorkerCount", "WatchAdYesWorkerSpeed",       "WatchAdYesWorkerCapacity",
+    "WatchAdYesTruckCount",  "WatchAdYesTruckLoadingSpeed", "WatchAdYesTruckCapacity",
+};
+// Game seconds between two looks for an upgrade video.
+constexpr double kRowVideoInterval = 30.0;
 constexpr std::array<const char*, 4> kOffers = {"VipTruck", "Security", "ExpeditLoading",
                                                 "ExpeditProduction"};
 
@@ -212,8 +221,17 @@ void AutoPlayer::Decide(double now, GameplayManager& manager) {
     // Ties go to the earlier factory and kind, so the order of the list decides nothing by chance.
     const auto best = std::min_element(m_choices.begin(), m_choices.end(),
                                        [](const Choice& a, const Choice& b) { return a.score < b.score; });
-    if (!std::isfinite(best->score) || !manager.CheckForSufficientCredit(best->price)) {
-        return;  // saving up for it
+    if (!std::isfinite(best->score)) {
+        return;
+    }
+    if (!manager.CheckForSufficientCredit(best->price)) {
+        // Saving up for it; a video may pay for it instead.
+        if (m_options.videos && best->kind != kFactory && now >= m_nextRowVideo) {
+            m_nextRowVideo = now + kRowVideoInterval;
+            QueuePurchase(manager, *best, true);
+            m_pressDeadline = now + kPressPatience;
+        }
+        return;
     }
     QueuePurchase(manager, *best);
     m_pressDeadline = now + kPressPatience;
@@ -236,7 +254,7 @@ std::int64_t BoughtTotal(const GameplayManager& manager, int factory) {
 
 }  // namespace
 
-void AutoPlayer::QueuePurchase(GameplayManager& manager, const Choice& choice) {
+void AutoPlayer::QueuePurchase(GameplayManager& manager, const Choice& choice, bool byVideo) {
     m_presses.clear();
     m_pressIndex = 0;
     m_nextTry = 0.0;
@@ -263,7 +281,12 @@ void AutoPlayer::QueuePurchase(GameplayManager& manager, const Choice& choice) {
     }
     m_presses.push_back(
         {choice.kind < kFirstDistributionKind ? "Upgrade" : "Distribution", Check::ScreenOpen});
-    m_presses.push_back({kRowButtons[static_cast<std::size_t>(choice.kind)], Check::Bought});
+    const auto kind = static_cast<std::size_t>(choice.kind);
+    if (byVideo) {
+        m_presses.push_back({kRowVideoButtons[kind], Check::Bought, true});
+    } else {
+        m_presses.push_back({kRowButtons[kind], Check::Bought});
+    }
     m_presses.push_back({"Back", Check::ScreenClosed});
 }
 
@@ -317,6 +340,13 @@ void AutoPlayer::PressQueued(double now, GameplayManager& manager) {
         return;
     }
     if (now <= m_pressDeadline) {
+        return;
+    }
+    if (press.optional && m_pressIndex + 1 < m_presses.size()) {
+        // Nothing to press there (no video ready): on with the rest.
+        ++m_pressIndex;
+        m_nextTry = 0.0;
+        m_pressDeadline = now + kPressPatience;
         return;
     }
     if (press.name == "yesFactory" && m_buildingFactory == manager.factoryUnlocked &&

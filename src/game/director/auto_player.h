@@ -9,7 +9,8 @@
 //   payback  buys whatever has paid itself back soonest (the wait to afford it, then its price over
 //            the income it adds, by estimate), factories included
 // Options: taps a minute on the current factory's lines, workers and trucks (0: none), and videos
-// (the offers that appear on the HUD, watched as soon as they show; the ad network's fill decides).
+// (the offers that appear on the HUD, watched as soon as they show, and an upgrade popup's
+// watch-ad button for the upgrade the player is saving for; the ad network's fill decides).
 // Every choice comes from the seed, so a run repeats exactly.
 //
 // Building a factory goes through the factory list and the purchase popup's "yesFactory" button;
@@ -67,7 +68,8 @@ class AutoPlayer {
     void CollectChoices(double now, GameplayManager& manager);
     double IncomeGain(const FactoryBase& factory, int kind) const;
     double Score(const BigInteger& price, double gain, double credit, double income) const;
-    void QueuePurchase(GameplayManager& manager, const Choice& choice);
+    // The presses that buy `choice`, with a video instead of credit when `byVideo`.
+    void QueuePurchase(GameplayManager& manager, const Choice& choice, bool byVideo = false);
     void PressQueued(double now, GameplayManager& manager);
     void WatchOffers();
     void Tap(double now, GameplayManager& manager);
@@ -84,6 +86,9 @@ class AutoPlayer {
     struct Press {
         std::string name;
         Check check = Check::None;
+        // A press that may find nothing to press (a watch-ad button shows only with a video ready):
+        // past its patience the next press follows.
+        bool optional = false;
     };
     bool Took(const Press& press, const GameplayManager& manager) const;
 
@@ -103,6 +108,7 @@ class AutoPlayer {
 
     double m_nextDecision = 0.0;
     double m_nextOfferCheck = 0.0;
+    double m_nextRowVideo = 0.0;
     double m_nextTap = -1.0;
     std::vector<Choice> m_choices;
     std::vector<std::string> m_trucks;
