@@ -71,6 +71,8 @@ const std::vector<Settings::Definition>& AllDefinitions() {
              "longest wait before a partial batch is sent"),
         Integer(keys::kAnalyticsUploadQueueLimit, 1000, 1, 1000000,
                 "events held for upload before the oldest are dropped"),
+        // Off by default: on a software renderer 4x multisampling doubles the map view's frame time.
+        Integer(keys::kMsaaSamples, 0, 0, 16, "multisampling of the window's picture; 0 or 1: none"),
         Integer(keys::kCheatMode, 0, 0, 1, "1: five quick taps on the version open the debug panel"),
     };
     return definitions;
