@@ -52,18 +52,24 @@
 #include "game/factory/upgrade_cost.h"
 #include "game/factory/worker_pool.h"
 #include "game/screens/ad_card_view.h"
+#include "game/screens/boost_screen.h"
+#include "game/screens/factory_purchase_screen.h"
 #include "game/screens/game_play_screen.h"
 #include "game/screens/gui_base.h"
 #include "game/screens/gui_button.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/gui_move.h"
+#include "game/screens/hire_manager_screen.h"
 #include "game/screens/loading_screen.h"
 #include "game/screens/preloader_screen.h"
 #include "game/screens/production_upgrade_screen.h"
+#include "game/screens/rate_us_screen.h"
 #include "game/screens/screen_fade.h"
+#include "game/screens/settings_screen.h"
 #include "game/screens/top_banner_ui.h"
 #include "game/screens/truck_upgrade_screen.h"
 #include "game/screens/ui_pulse.h"
+#include "game/screens/welcome_back_screen.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
@@ -98,6 +104,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<ProductionUpgradeScreen>("ProductionUpgradeScreen");
     registry.Add<TruckUpgradeScreen>("TruckUpgradeScreen");
     registry.Add<AdCardView>("AdCardView");
+    registry.Add<HireManagerScreen>("HireManagerScreen");
+    registry.Add<FactoryPurchaseScreen>("FactoryPurchaseScreen");
+    registry.Add<BoostScreen>("BoostScreen");
+    registry.Add<WelcomeBackScreen>("WelcomeBackScreen");
+    registry.Add<SettingsScreen>("SettingsScreen");
+    registry.Add<RateUsScreen>("RateUsScreen");
     registry.Add<UiPulse>("UiPulse");
     registry.Add<GUIBase>("GUIBase");
     registry.Add<GUIButton>("GUIButton");

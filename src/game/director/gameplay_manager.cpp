@@ -1,5 +1,6 @@
 #include "game/director/gameplay_manager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -22,11 +23,16 @@
 #include "game/rules/offline_earnings.h"
 #include "game/rules/output_estimate.h"
 #include "game/rules/player_data.h"
+#include "game/screens/boost_screen.h"
+#include "game/screens/factory_purchase_screen.h"
 #include "game/screens/game_play_screen.h"
+#include "game/screens/hire_manager_screen.h"
 #include "game/screens/loading_screen.h"
 #include "game/screens/production_upgrade_screen.h"
+#include "game/screens/rate_us_screen.h"
 #include "game/screens/top_banner_ui.h"
 #include "game/screens/truck_upgrade_screen.h"
+#include "game/screens/welcome_back_screen.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
@@ -131,6 +137,7 @@ void GameplayManager::Initialise() {
     }
     SwitchFactory(factoryUnlocked - 1, true, false);
     PayOfflineEarnings();
+    RestoreBoost();
 
     const float fixedStep = world().time().fixedDeltaTime();
     VIPTruckLoadingSpeed = fixedStep * (1.f / gameData.VIPTruck_Loading_Time);
@@ -161,6 +168,23 @@ void GameplayManager::Initialise() {
     if (NotificationManager* notifications = NotificationManager::instance()) {
         notifications->InitNotifManager();
     }
+    Invoke("CheckToShowRateUsScreen", static_cast<float>(std::max(gameData.RateUsPopUpDelay, 0)),
+           [this] { CheckToShowRateUsScreen(); });
+}
+
+void GameplayManager::CheckToShowRateUsScreen() {
+    if (RateUsScreen* screen = RateUsScreen::instance()) {
+        screen->ChecktoShowRateUsScreen();
+    }
+}
+
+void GameplayManager::RestoreBoost() {
+    LocalDataManager* save = LocalDataManager::instance();
+    BoostScreen* boost = BoostScreen::instance();
+    if (save == nullptr || boost == nullptr) {
+        return;
+    }
+    boost->RestoreBoost(save->SavedBoostRemaining());
 }
 
 BigInteger GameplayManager::OfflineEarnings(const BigInteger& creditPerMin, std::int64_t minutes,
@@ -178,13 +202,34 @@ void GameplayManager::PayOfflineEarnings() {
         const BigInteger amount =
             OfflineEarnings(creditPerMin, offlineMinutes, gameData.offline_earnings_rate);
         OnSetCredit(amount);
+        engine::log::Info("Welcome back: {} min away, {} paid", offlineMinutes, amount.ToString());
+        m_welcomeDoubled = false;
+        if (WelcomeBackScreen* screen = WelcomeBackScreen::instance()) {
+            screen->InitScreen();
+            screen->UpdateCreditText(NumberHandler::GetString(amount));
+        }
     } else {
         OnSetCredit(BigInteger());
     }
 }
 
 void GameplayManager::OnWelcomeScreenVideoComplete() {
-    OnSetCredit(OfflineEarnings(creditPerMin, offlineMinutes, gameData.offline_earnings_rate));
+    // One doubling per showing: a second reward for the same time away pays nothing.
+    if (m_welcomeDoubled) {
+        engine::log::Warn("Welcome back: the offline earnings were doubled already; nothing paid");
+        return;
+    }
+    const BigInteger amount = OfflineEarnings(creditPerMin, offlineMinutes, gameData.offline_earnings_rate);
+    m_welcomeDoubled = true;
+    if (WelcomeBackScreen* screen = WelcomeBackScreen::instance()) {
+        screen->UpdateCreditText(NumberHandler::GetString(amount * BigInteger(2)));
+    }
+    engine::log::Info("Welcome back: doubled, {} paid once more", amount.ToString());
+    OnSetCredit(amount);
+}
+
+void GameplayManager::OnWelcomeScreenExit() {
+    offlineMinutes = 0;
 }
 
 void GameplayManager::OnSetCredit(const BigInteger& _addCredit) {
@@ -317,6 +362,55 @@ PlayerData* GameplayManager::GetPlayerData() const {
 void GameplayManager::SaveUpgrades() {
     if (LocalDataManager* save = LocalDataManager::instance()) {
         save->SaveUpgrades();
+    }
+}
+
+void GameplayManager::SaveSounds() {
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        save->SaveSounds();
+    }
+}
+
+void GameplayManager::SaveBoostTime(int boostTime) {
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        save->SaveBoostTime(boostTime);
+    }
+}
+
+services::PreferenceStore* GameplayManager::SaveStore() {
+    LocalDataManager* save = LocalDataManager::instance();
+    return save != nullptr ? &save->Store() : nullptr;
+}
+
+std::chrono::system_clock::time_point GameplayManager::SaveClockNow() const {
+    const LocalDataManager* save = LocalDataManager::instance();
+    return save != nullptr ? save->Now() : std::chrono::system_clock::now();
+}
+
+void GameplayManager::TutorialOpenHireManagerScreen() {
+    if (HireManagerScreen* screen = HireManagerScreen::instance(); screen != nullptr && !factories.empty()) {
+        screen->InitHireManagerScreen(factories.front());
+    }
+}
+
+void GameplayManager::TutorialOpenBuyFactoryScreen() {
+    if (FactoryPurchaseScreen* screen = FactoryPurchaseScreen::instance();
+        screen != nullptr && factories.size() > 1) {
+        screen->InitFactoryPurchaseScreen(factories[1]);
+    }
+}
+
+void GameplayManager::OpenFactoryPurchaseScreen(FactoryBase* factory) {
+    if (FactoryPurchaseScreen* screen = FactoryPurchaseScreen::instance()) {
+        screen->InitFactoryPurchaseScreen(factory);
+    } else {
+        engine::log::Info("GameplayManager: no factory purchase screen in the scene");
+    }
+}
+
+void GameplayManager::RefreshHireManagerScreen() {
+    if (HireManagerScreen* screen = HireManagerScreen::instance()) {
+        screen->RefreshScreenData();
     }
 }
 

@@ -3,6 +3,7 @@
 // The central game state: the player's money (credit), the six factories and which of them are
 // open, credit per minute, offline earnings, the periodic credit save, switching between factories
 // and buying the next one.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 
 namespace engine {
 class ParticleSystem;
+}
+
+namespace services {
+class PreferenceStore;
 }
 
 namespace game {
@@ -129,8 +134,24 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     // upgrade handler writes and saves); null and nothing when the scene has no save layer.
     PlayerData* GetPlayerData() const;
     void SaveUpgrades();
+    // The save layer's other entries the screens use: the sound settings, the boost, the
+    // preference store (the rating prompt's answers) and the save's wall clock. Without a save
+    // layer the saves do nothing, the store is null and the clock is the system's.
+    void SaveSounds();
+    void SaveBoostTime(int boostTime);
+    services::PreferenceStore* SaveStore();
+    std::chrono::system_clock::time_point SaveClockNow() const;
     // The tutorial's boost: line 0 of the first factory.
     void TutorialBoostProduction();
+    // The tutorial's popups: hiring the first factory's manager, buying the second factory.
+    void TutorialOpenHireManagerScreen();
+    void TutorialOpenBuyFactoryScreen();
+    // The factories' way to their popups: the purchase popup for the next factory's lot (tapped
+    // in the world), and the hire popup's refresh after a paid-out manager video.
+    void OpenFactoryPurchaseScreen(FactoryBase* factory);
+    void RefreshHireManagerScreen();
+    // The rating prompt's check, run once per launch some time after start-up.
+    void CheckToShowRateUsScreen();
 
     // Refreshes the upgrade-available markers after a credit change.
     void CheckForUpdateNotif(bool isForced);
@@ -146,7 +167,7 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     // The reward of the welcome-back video: the offline amount once more.
     void OnWelcomeScreenVideoComplete();
     // The welcome-back screen has closed.
-    void OnWelcomeScreenExit() { offlineMinutes = 0; }
+    void OnWelcomeScreenExit();
     void OfflineCredit(long _offlineMins) { offlineMinutes = _offlineMins; }
 
     // The money paid for `minutes` away: creditPerMin x minutes, exactly, times the single-precision
@@ -164,8 +185,13 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
 
   private:
     engine::Routine SaveCreditsLoop();
-    // Offline earnings at start-up: paid when away more than five minutes.
+    // Offline earnings at start-up: paid when away more than five minutes, with the welcome-back
+    // popup.
     void PayOfflineEarnings();
+    // A boost saved before the restart resumes, less the real time since it was granted.
+    void RestoreBoost();
+    // The welcome-back video has paid out for this showing of the popup.
+    bool m_welcomeDoubled = false;
 
     // The display texts of the credit and the credit per minute, kept so writing them allocates
     // nothing once they have room.

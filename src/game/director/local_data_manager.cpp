@@ -1,9 +1,11 @@
 #include "game/director/local_data_manager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -319,6 +321,25 @@ void LocalDataManager::SaveBoostTime(int boostTime) {
     prefs.SetString(kTotalBoostTimeKey, std::to_string(boostTime));
     prefs.SetString(kBoostTimeKey, DateStamp::Format(Now()));
     Flush();
+}
+
+double LocalDataManager::SavedBoostRemaining() {
+    services::PreferenceStore& prefs = Store();
+    if (!prefs.HasKey(kTotalBoostTimeKey) || !prefs.HasKey(kBoostTimeKey)) {
+        return 0.0;
+    }
+    const std::string total = prefs.GetString(kTotalBoostTimeKey);
+    int seconds = 0;
+    const auto parsed = std::from_chars(total.data(), total.data() + total.size(), seconds);
+    const std::optional<chr::system_clock::time_point> granted =
+        DateStamp::Parse(prefs.GetString(kBoostTimeKey));
+    if (parsed.ec != std::errc() || !granted.has_value()) {
+        engine::log::Warn("LocalDataManager: the saved boost does not read; it is not resumed");
+        return 0.0;
+    }
+    // A clock set back since the grant counts as no time passed.
+    const double elapsed = std::max(0.0, chr::duration<double>(Now() - *granted).count());
+    return std::max(0.0, static_cast<double>(seconds) - elapsed);
 }
 
 void LocalDataManager::SaveConsecDays(int _consecDays) {

@@ -112,9 +112,15 @@ class LocalDataManager : public engine::Component, public engine::Singleton<Loca
     // "1|2|3": the entries joined by "|".
     static std::string JoinLevels(const PlayerData::Levels& levels);
 
-  private:
+    // The preference store the save uses (its own memory store when the program gave none).
     services::PreferenceStore& Store();
+    // The wall clock's now.
     std::chrono::system_clock::time_point Now() const;
+    // The boost saved by SaveBoostTime less the real time since it was granted, in seconds; 0
+    // when none is saved or its moment does not read.
+    double SavedBoostRemaining();
+
+  private:
     // The moment stored under `key`; now when it is absent or does not parse.
     std::chrono::system_clock::time_point ReadMoment(std::string_view key,
                                                      std::chrono::system_clock::time_point now);

@@ -352,6 +352,10 @@ void Truck::Pay() {
         amount *= BigInteger(multiplier);
     }
     if (GameplayManager* manager = GameplayManager::instance()) {
+        // The 2x boost doubles what a package pays, not only the estimate per minute.
+        if (manager->boostProdValue > 1) {
+            amount *= BigInteger(manager->boostProdValue);
+        }
         manager->OnSetCredit(amount);
     }
     ++thisBase->counters.packagesDelivered;

@@ -142,6 +142,9 @@ void FactoryBase::Update() {
     if (isNextFactory && inActiveRenderObj != nullptr && inActiveRenderObj->activeInHierarchy() &&
         TouchScript::ClickedObject == inActiveRenderObj) {
         TouchScript::ClickedObject = nullptr;
+        if (GameplayManager* manager = GameplayManager::instance()) {
+            manager->OpenFactoryPurchaseScreen(this);
+        }
         GameplayManager::OnButtonClick();
     }
 }
@@ -715,6 +718,9 @@ void FactoryBase::OnWatchAdManagerComplete() {
     SaveLevel([&](PlayerData& d) { d.SetManagerVideoCount(factoryindex, currManagerVideoCount); });
     if (currManagerVideoCount == kManagerVideos) {
         OnManagerHire();
+    }
+    if (GameplayManager* manager = GameplayManager::instance()) {
+        manager->RefreshHireManagerScreen();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/factory/factory_base.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/rules/number_handler.h"
+#include "game/screens/hire_manager_screen.h"
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/truck_upgrade_screen.h"
 #include "game/world/ad_requests.h"
@@ -100,6 +101,13 @@ void GamePlayScreen::InitScreen() {
     SetActive(vipTruckGO, false);
     OnFactorySwitch();
     ScheduleVipTruckInterval();
+    // The manager button comes up as the game starts and again every 100 s, so a factory without
+    // its manager can always be given one.
+    if (!m_managerLoopStarted) {
+        m_managerLoopStarted = true;
+        ShowManagerButton();
+        StartRoutine(ManagerShowLoop());
+    }
 }
 
 void GamePlayScreen::ExitScreen() {
@@ -232,8 +240,9 @@ void GamePlayScreen::OnFactorySelect(int index) {
         manager->SwitchFactory(index, true, false);
     } else if (index == manager->factoryUnlocked) {
         CloseFactoryPopup();
-        // The purchase popup is a screen of its own; until it is in the scene the list only closes.
-        engine::log::Info("GamePlayScreen: no factory purchase screen in the scene");
+        if (index < static_cast<int>(manager->factories.size())) {
+            manager->OpenFactoryPurchaseScreen(manager->factories[static_cast<std::size_t>(index)]);
+        }
     }
 }
 
@@ -434,6 +443,12 @@ engine::Routine GamePlayScreen::ManagerShowLoop() {
 }
 
 void GamePlayScreen::ShowManagerButton() {
+    const GameplayManager* manager = GameplayManager::instance();
+    const FactoryBase* factory = manager != nullptr ? manager->currFactory : nullptr;
+    if (factory != nullptr && (factory->managerMultiplier > 1 ||
+                               factory->currManagerVideoCount >= HireManagerScreen::kVideosPerManager)) {
+        return;  // this factory has its manager
+    }
     if (managerTimer != nullptr) {
         managerTimer->SetFillAmount(1.f);
     }
@@ -446,9 +461,14 @@ void GamePlayScreen::OnManagerClick() {
         return;
     }
     SetBottomButtons(false);
-    // The hire popup is a screen of its own; until it is in the scene the bottom buttons return.
-    engine::log::Info("GamePlayScreen: no hire-manager screen in the scene");
-    SetBottomButtons(true);
+    HireManagerScreen* screen = HireManagerScreen::instance();
+    if (screen != nullptr) {
+        const GameplayManager* manager = GameplayManager::instance();
+        screen->InitHireManagerScreen(manager != nullptr ? manager->currFactory : nullptr);
+    } else {
+        engine::log::Info("GamePlayScreen: no hire-manager screen in the scene");
+        SetBottomButtons(true);
+    }
     isManagerButtonActive = false;
     SetActive(managerObject, false);
 }

@@ -138,6 +138,7 @@ class GamePlayScreen : public ScreenBase,
     void ScheduleVipTruckInterval();
     // The factory list's kept cost texts (one per factory), so filling it allocates nothing.
     std::vector<std::string> m_costTexts;
+    bool m_managerLoopStarted = false;
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "game/rules/big_integer.h"
 #include "game/screens/game_play_screen.h"
 #include "game/screens/screen_base.h"
+#include "game/screens/settings_screen.h"
 #include "game/world/game_services.h"
 #include "services/analytics/analytics_client.h"
 #include "services/app/app_facilities.h"
@@ -63,8 +64,11 @@ void TopBannerUI::OnSettingScreenClick() {
         return;
     }
     GameplayManager::OnButtonClick();
-    // The settings popup comes with its own screen; until it is in the scene the gear only clicks.
-    engine::log::Info("TopBannerUI: no settings screen in the scene");
+    if (SettingsScreen* screen = SettingsScreen::instance()) {
+        screen->InitScreen();
+    } else {
+        engine::log::Info("TopBannerUI: no settings screen in the scene");
+    }
 }
 
 bool TopBannerUI::CheatsEnabled() {

@@ -6,6 +6,7 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
 #include "game/rules/number_handler.h"
+#include "game/screens/upgrade_screen_text.h"
 #include "game/world/global_class.h"
 
 namespace game {
@@ -40,10 +41,8 @@ void UpgradeRow::Bind(engine::UiButton* buyButton, bool hasBar) {
     engine::Node& node = buyButton->node();
     m_priceText = FirstText(node);
     m_watchAd = node.childCount() > 2 ? node.GetChild(2) : nullptr;
-    if (hasBar && node.parent() != nullptr) {
-        if (engine::Node* bg = node.parent()->Find("FillBg"); bg != nullptr && bg->childCount() > 0) {
-            m_bar = bg->GetChild(0)->GetComponent<engine::UiImage>();
-        }
+    if (hasBar) {
+        m_bar = UpgradeScreenText::BarBeside(buyButton);
     }
 }
 

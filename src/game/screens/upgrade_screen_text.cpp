@@ -5,10 +5,20 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/scene/node.h"
+#include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
 
 namespace game {
+
+engine::UiImage* UpgradeScreenText::BarBeside(const engine::UiButton* button) {
+    if (button == nullptr || button->node().parent() == nullptr) {
+        return nullptr;
+    }
+    engine::Node* bg = button->node().parent()->Find("FillBg");
+    return bg != nullptr && bg->childCount() > 0 ? bg->GetChild(0)->GetComponent<engine::UiImage>() : nullptr;
+}
 
 float UpgradeScreenText::Share(int level, int count) {
     if (count <= 0) {

@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 
 namespace engine {
+class UiButton;
 class UiImage;
 class UiText;
 }  // namespace engine
@@ -30,6 +31,9 @@ struct UpgradeScreenText {
     // zeros) and `suffix`: 4.5 gives "4.5", 2.75 gives "2.75", 3 gives "3".
     static void LabelAndDecimal(engine::UiText* text, std::string& buffer, std::string_view label,
                                 float value, std::string_view suffix);
+    // A popup's progress bar: the image on the first child of the "FillBg" object beside the
+    // button (null when there is none).
+    static engine::UiImage* BarBeside(const engine::UiButton* button);
 };
 
 }  // namespace game

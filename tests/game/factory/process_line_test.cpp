@@ -14,6 +14,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
+#include "engine/ui/ui_image.h"
 #include "game/factory/process_fill_ui.h"
 #include "game/factory/process_line_candy.h"
 #include "game/support/line_test_world.h"
@@ -285,7 +286,7 @@ TEST(ProcessLineBoost, TheMeterFollowsTheLineOnScreenWhileItsBeltIsVisible) {
     line->BoostProduction();
     w.Frames(1);
     EXPECT_TRUE(meter->isVisible);
-    EXPECT_TRUE(meter->fillMeter->activeSelf());
+    EXPECT_TRUE(meter->fillMeter->enabled());
     const engine::Vec3 vp = camera->WorldToViewportPoint(line->node().TransformPoint(meter->localOffset));
     EXPECT_NEAR(meter->canvasPosition().x, (vp.x - 0.5f) * 1080.f, 1e-3f);
     EXPECT_NEAR(meter->canvasPosition().y, (vp.y - 0.5f) * 1920.f, 1e-3f);
@@ -294,7 +295,39 @@ TEST(ProcessLineBoost, TheMeterFollowsTheLineOnScreenWhileItsBeltIsVisible) {
     cameraNode->SetEulerAngles({0.f, 180.f, 0.f});  // looking away
     w.Frames(1);
     EXPECT_FALSE(meter->isVisible);
-    EXPECT_FALSE(meter->fillMeter->activeSelf());
+    EXPECT_FALSE(meter->fillMeter->enabled());
+}
+
+TEST(ProcessLineBoost, TheMeterIsAnImageOnACanvasWithTheBoostsFillAndTint) {
+    LineWorld w;
+    auto* conveyor = w.AddConveyor();
+    ProcessLine* line = w.AddLine(conveyor);
+    engine::Node* cameraNode = w.world.CreateNode("Camera");
+    cameraNode->SetPosition(line->node().position() + engine::Vec3(0.f, 3.f, -30.f));
+    cameraNode->AddComponent<engine::Camera>()->orthographicSize = 20.f;
+    w.Frames(1);
+    game::ProcessFillUI* meter = line->thisUI;
+    ASSERT_NE(meter->fillMeter, nullptr);
+    EXPECT_NE(meter->_myCanvas, nullptr) << "the meter is drawn on a screen canvas";
+    EXPECT_EQ(meter->fillMeter->fillMethod, engine::FillMethod::Horizontal);
+    const engine::Color tint = meter->fillMeter->color;
+
+    line->BoostProduction();
+    w.Frames(100);
+    EXPECT_FLOAT_EQ(meter->fillMeter->fillAmount, line->MeterFill());
+    EXPECT_GT(meter->fillMeter->fillAmount, 0.25f);
+    EXPECT_FLOAT_EQ(meter->fillMeter->color.a, 1.f);
+    EXPECT_FLOAT_EQ(meter->fillMeter->color.r, tint.r);
+    // Full: the cool-down drains it see-through.
+    w.Frames(300);
+    ASSERT_TRUE(line->isBoostCooldown);
+    EXPECT_FLOAT_EQ(meter->fillMeter->color.a, 0.f);
+    EXPECT_FLOAT_EQ(meter->fillMeter->fillAmount, line->MeterFill());
+    EXPECT_LT(meter->fillMeter->fillAmount, 1.f);
+    // The next boost shows it again, empty.
+    line->BoostProduction();
+    EXPECT_FLOAT_EQ(meter->fillMeter->color.a, 1.f);
+    EXPECT_FLOAT_EQ(meter->fillMeter->fillAmount, 0.f);
 }
 
 // ---- build effect ----
