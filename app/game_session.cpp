@@ -34,6 +34,7 @@
 #include "game/director/local_data_manager.h"
 #include "game/director/r_config_manager.h"
 #include "game/factory/factory_base.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
 #include "platform/sdl/sdl_audio_device.h"
@@ -302,6 +303,9 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
             window.onPause = [](bool paused) {
                 if (game::LocalDataManager* save = game::LocalDataManager::instance()) {
                     save->OnApplicationPause(paused);
+                }
+                if (game::AnalyticManager* analytics = game::AnalyticManager::instance()) {
+                    analytics->OnApplicationPause(paused);
                 }
             };
             if (const int code = RunWindowed(world, window); code != kExitOk) {

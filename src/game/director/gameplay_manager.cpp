@@ -19,6 +19,7 @@
 #include "game/rules/output_estimate.h"
 #include "game/rules/player_data.h"
 #include "game/screens/loading_screen.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
@@ -210,6 +211,10 @@ void GameplayManager::OnUnlockFactory(const BigInteger& factoryCost) {
     }
     factories[static_cast<std::size_t>(index)]->UnlockFactoryEffect(index);
     openFactorys.push_back(factories[static_cast<std::size_t>(index)]);
+    if (AnalyticManager* analytics = AnalyticManager::instance()) {
+        analytics->LogEventForFactoryID("factory_unlocked", index);
+        analytics->SendAttribution(AnalyticManager::FactoryUnlockAttribution(index));
+    }
     currFactory = nullptr;
     SwitchFactory(index, true, true);
     ++factoryUnlocked;

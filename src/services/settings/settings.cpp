@@ -52,10 +52,10 @@ const std::vector<Settings::Definition>& AllDefinitions() {
              "how simulated rewarded videos end: complete, close_early (closed half-way) or fail",
              std::string{"complete"}),
         Text(keys::kAttributionApiKey, "attribution service key", true),
-        Text(keys::kLeaderboardId0, "leaderboard 0 identifier"),
-        Text(keys::kLeaderboardId1, "leaderboard 1 identifier"),
-        Text(keys::kLeaderboardId2, "leaderboard 2 identifier"),
-        Text(keys::kLeaderboardId3, "leaderboard 3 identifier"),
+        Text(keys::kLeaderboardId0, "leaderboard 0 identifier", true),
+        Text(keys::kLeaderboardId1, "leaderboard 1 identifier", true),
+        Text(keys::kLeaderboardId2, "leaderboard 2 identifier", true),
+        Text(keys::kLeaderboardId3, "leaderboard 3 identifier", true),
         Text(keys::kAppIdentifier, "application identifier (store package name)"),
         Text(keys::kAppVersion, "application version", std::string{BELTBAY_VERSION}),
         Text(keys::kMoreGamesUrl, "the maker's developer page in the app store"),
@@ -71,6 +71,8 @@ const std::vector<Settings::Definition>& AllDefinitions() {
              "longest wait before a partial batch is sent"),
         Integer(keys::kAnalyticsUploadQueueLimit, 1000, 1, 1000000,
                 "events held for upload before the oldest are dropped"),
+        Integer(keys::kAnalyticsEventFileLimitBytes, 4 << 20, 4096, 1 << 30,
+                "size of events.jsonl at which it moves to events.jsonl.1 and starts again"),
     };
     return definitions;
 }
