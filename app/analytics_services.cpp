@@ -18,7 +18,10 @@ AnalyticsServices::AnalyticsServices(const services::Settings& settings, const s
       m_analytics(std::make_unique<services::AnalyticsClient>(*m_events)),
       m_attribution(std::make_unique<services::AttributionClient>(
           *m_events, settings.GetString(services::setting_keys::kAttributionApiKey))),
-      m_crash(std::make_unique<services::CrashReporter>(*m_events)) {}
+      m_crash(std::make_unique<services::CrashReporter>(*m_events)) {
+    // An exception nobody catches is reported (through the same secret-scrubbing event file).
+    m_crash->InstallTerminateHandler();
+}
 
 // The clients go before the event file they write to.
 AnalyticsServices::~AnalyticsServices() {

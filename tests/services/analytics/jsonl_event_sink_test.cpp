@@ -94,6 +94,8 @@ TEST(JsonlEventSinkTest, KeysNeverReachTheFileOrTheLog) {
     ASSERT_TRUE(settings.LoadFile(test::PackagedSettingsFile()));
     const std::string sdkKey = settings.GetString(setting_keys::kAdSdkKey);
     const std::string apiKey = settings.GetString(setting_keys::kAttributionApiKey);
+    const std::string boardId = settings.GetString(setting_keys::kLeaderboardId2);
+    ASSERT_FALSE(boardId.empty());
     {
         JsonlEventSink sink(dir.Path(), settings.SecretValues(), {}, FixedClock());
         AttributionClient attribution(sink, apiKey);
@@ -106,11 +108,13 @@ TEST(JsonlEventSinkTest, KeysNeverReachTheFileOrTheLog) {
         CrashReporter crash(sink);
         crash.SetCustomKey("sdk", sdkKey);
         crash.Log("starting with " + apiKey);
+        crash.SetUserId("player on " + boardId);
         crash.ReportException("failed");
     }
     const std::string text = test::ReadText(dir.Path() / "events.jsonl");
     EXPECT_EQ(text.find(sdkKey), std::string::npos);
     EXPECT_EQ(text.find(apiKey), std::string::npos);
+    EXPECT_EQ(text.find(boardId), std::string::npos);
     EXPECT_EQ(log.Text().find(sdkKey), std::string::npos);
     EXPECT_EQ(log.Text().find(apiKey), std::string::npos);
     EXPECT_NE(text.find("<redacted>"), std::string::npos);
