@@ -12,6 +12,10 @@
 #include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
 #include "game/director/services_diagnostics.h"
+#include "game/distribution/traffic_cars.h"
+#include "game/distribution/traffic_lines.h"
+#include "game/distribution/traffic_manager.h"
+#include "game/distribution/traffic_pool.h"
 #include "game/distribution/truck.h"
 #include "game/distribution/truck_check_trigger.h"
 #include "game/distribution/truck_exit_ui.h"
@@ -32,6 +36,7 @@
 #include "game/factory/human_pool.h"
 #include "game/factory/human_worker.h"
 #include "game/factory/loading_area.h"
+#include "game/factory/loading_thief.h"
 #include "game/factory/loading_worker.h"
 #include "game/factory/manager_human.h"
 #include "game/factory/next_factory_ui.h"
@@ -44,6 +49,7 @@
 #include "game/factory/process_line_mobile.h"
 #include "game/factory/process_line_teddy.h"
 #include "game/factory/process_line_watch.h"
+#include "game/factory/thief_route.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/factory/worker_pool.h"
 #include "game/screens/gui_base.h"
@@ -136,6 +142,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<TruckPool>("TruckPool");
     registry.Add<Truck>("Truck");
     registry.Add<TruckRender>("TruckRender");
+    registry.Add<ThiefRoute>("ThiefRoute");
+    registry.Add<LoadingThief>("LoadingThief");
+    registry.Add<TrafficManager>("TrafficManager");
+    registry.Add<TrafficLines>("TrafficLines");
+    registry.Add<TrafficCars>("TrafficCars");
+    registry.Add<TrafficPool>("TrafficPool");
 }
 
 }  // namespace game

@@ -10,6 +10,8 @@
 #include "game/director/main_director.h"
 #include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/traffic_manager.h"
+#include "game/distribution/traffic_pool.h"
 #include "game/distribution/truck_exit_ui_pool.h"
 #include "game/distribution/truck_pool.h"
 #include "game/factory/factory_base.h"
@@ -30,6 +32,13 @@
 namespace game {
 
 namespace {
+
+// The ambient traffic learns how many factories are open.
+void TellTraffic(int factoryUnlocked) {
+    if (TrafficManager* traffic = TrafficManager::instance()) {
+        traffic->OnFactoryUnlock(factoryUnlocked);
+    }
+}
 
 bool s_hapticsMissingLogged = false;
 
@@ -75,6 +84,7 @@ void GameplayManager::Reflect(engine::FieldVisitor& v) {
     v.Ref("celebrateParticles", celebrateParticles);
     v.Ref("confettiParticles", confettiParticles);
     v.Ref("processLineParticle", processLineParticle);
+    v.Ref("trafficPool", trafficPool);
     v.Ref("securityPool", securityPool);
     v.Ref("loadingScreen", loadingScreen);
 }
@@ -105,6 +115,12 @@ void GameplayManager::Initialise() {
             factory->InitFactory(i, save->GetPlayerData(), true);
         }
         openFactorys.push_back(factory);
+    }
+    if (TrafficManager* traffic = TrafficManager::instance()) {
+        traffic->OnFactoryUnlock(factoryUnlocked);
+        traffic->InitTrafficManager();
+    } else {
+        engine::log::Warn("GameplayManager: no TrafficManager in the scene; no traffic");
     }
     SwitchFactory(factoryUnlocked - 1, true, false);
     PayOfflineEarnings();
@@ -218,6 +234,7 @@ void GameplayManager::OnUnlockFactory(const BigInteger& factoryCost) {
     currFactory = nullptr;
     SwitchFactory(index, true, true);
     ++factoryUnlocked;
+    TellTraffic(factoryUnlocked);
     // The price is taken before the save, so the credit stored with the new factory (the save
     // writes both in one flush) already has it paid; a kill right after cannot hand it back.
     OnSetCredit(-factoryCost);
@@ -245,6 +262,7 @@ void GameplayManager::DebugUnlockFactory(int id) {
     openFactorys.push_back(factory);
     SwitchFactory(id, true, false);
     ++factoryUnlocked;
+    TellTraffic(factoryUnlocked);
     if (LocalDataManager* save = LocalDataManager::instance()) {
         save->GetPlayerData().SetFactoryUnlocked(factoryUnlocked);
         save->SaveUpgrades();

@@ -21,6 +21,7 @@ class FactoryBase;
 class GameObjectPool;
 class PlayerData;
 class HumanPool;
+class TrafficPool;
 class TruckExitUIPool;
 class TruckPool;
 
@@ -58,6 +59,8 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     engine::ParticleSystem* celebrateParticles = nullptr;
     engine::ParticleSystem* confettiParticles = nullptr;
     engine::ParticleSystem* processLineParticle = nullptr;
+    // The owner of the traffic-car pools (scene-set).
+    TrafficPool* trafficPool = nullptr;
     // The labels that rise from normal and VIP trucks as they pay (scene-set).
     TruckExitUIPool* normalTruckExitUI = nullptr;
     TruckExitUIPool* vipTruckExitUI = nullptr;

@@ -1,15 +1,21 @@
 #include "game/factory/loading_area.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "game/director/gameplay_manager.h"
 #include "game/factory/factory_base.h"
+#include "game/factory/loading_thief.h"
 #include "game/factory/loading_worker.h"
 #include "game/factory/package.h"
+#include "game/factory/security_offer.h"
+#include "game/factory/thief_route.h"
 #include "game/rules/game_data.h"
 #include "game/rules/output_estimate.h"
 #include "game/world/audio_manager.h"
 #include "game/world/game_object_pool.h"
+#include "game/world/global_class.h"
 
 namespace game {
 
@@ -54,6 +60,16 @@ void LoadingArea::Awake() {
         loadingStorageList.push_back(StorageArea{i, origin + offset, nullptr});
     }
     superWorkerList.reserve(8);
+    thiefRoute.clear();
+    std::vector<ThiefRoute*> routes;
+    node().GetComponentsInChildren<ThiefRoute>(routes, true);
+    for (ThiefRoute* route : routes) {
+        if (route->PointCount() >= 2) {
+            thiefRoute.push_back(route);
+        }
+    }
+    // The watch stops at four thieves; a tutorial thief may come on top of them.
+    thiefList.reserve(kMaxThievesForWatch + 2);
     // Stored packages become children of the package parent: room for a full bay.
     engine::Node& stored = packageParent != nullptr ? *packageParent : node();
     stored.ReserveChildren(stored.childCount() + kSlotCount);
@@ -67,6 +83,9 @@ void LoadingArea::InitLoading() {
     const float speed = rules::WorkerSpeed(data, thisBase != nullptr ? thisBase->currWorkerSpeedUpgrade : 1);
     workerSpeed = speed;
     prevWorkerSpeed = speed;
+    if (!m_thiefWatch.IsRunning()) {
+        m_thiefWatch = StartRoutine(CheckForThief());
+    }
 }
 
 void LoadingArea::SetNextWorkerSpeed() {
@@ -168,8 +187,79 @@ void LoadingArea::EndExpeditLoading() {
     superWorkerList.clear();
 }
 
+const engine::Seconds& LoadingArea::GetTimerForPacakge() const {
+    const int stored = currStorageIndex;
+    if (stored <= 7) {
+        return GlobalClass::OneTwentySecondWait;
+    }
+    if (stored <= 24) {
+        return GlobalClass::EightySecondWait;
+    }
+    if (stored <= 49) {
+        return GlobalClass::FourtySecondWait;
+    }
+    return GlobalClass::TwentySecondWait;
+}
+
+engine::Routine LoadingArea::CheckForThief() {
+    while (isActive) {
+        co_await GetTimerForPacakge();
+        if (!isHireSecurity && currStorageIndex > minCountForThief && thiefCount <= kMaxThievesForWatch) {
+            SpawnThief(false);
+        }
+    }
+}
+
+void LoadingArea::SpawnThief(bool isTutorial) {
+    const GameplayManager* manager = GameplayManager::instance();
+    GameObjectPool* pool = manager != nullptr ? manager->thiefPool : nullptr;
+    if (thiefRoute.empty() || pool == nullptr) {
+        if (!m_noThiefLogged) {
+            engine::log::Error("loading bay {}: {}; no thief comes", node().PathName(),
+                               thiefRoute.empty() ? "no thief route" : "no thief pool");
+            m_noThiefLogged = true;
+        }
+        return;
+    }
+    engine::Node* thiefObject = pool->GetInstance(node().position());
+    LoadingThief* thief = thiefObject != nullptr ? thiefObject->GetComponent<LoadingThief>() : nullptr;
+    if (thief == nullptr) {
+        engine::log::Error("loading bay {}: the thief pool gave no thief", node().PathName());
+        if (thiefObject != nullptr) {
+            pool->ReleaseInstance(thiefObject);
+        }
+        return;
+    }
+    ++thiefCount;
+    thiefList.push_back(thief);
+    const int pick = world().random().Range(0, static_cast<int>(thiefRoute.size()));
+    thief->Initialise(this, thiefRoute[static_cast<std::size_t>(pick)]);
+    if (!isTutorial && GameplayManager::IsActiveFactory(thisBase)) {
+        if (SecurityOffer* offer = SecurityOffer::current()) {
+            offer->ShowSecurityGO();
+        }
+    }
+}
+
+void LoadingArea::OnThiefExit(LoadingThief* _thief) {
+    const auto it = std::find(thiefList.begin(), thiefList.end(), _thief);
+    if (it == thiefList.end()) {
+        return;  // not one of this bay's thieves
+    }
+    thiefList.erase(it);
+    --thiefCount;
+}
+
 void LoadingArea::OnHireSecurity() {
     isHireSecurity = true;
+    // Every thief goes; each one's KillThief takes it off the list.
+    while (!thiefList.empty()) {
+        LoadingThief* thief = thiefList.back();
+        thief->KillThief();
+        if (!thiefList.empty() && thiefList.back() == thief) {
+            OnThiefExit(thief);  // a thief already out of play: only the list still held it
+        }
+    }
     if (securityGO != nullptr) {
         return;
     }

@@ -12,18 +12,23 @@
 // Scene fields: "loadingRoute" (points from the conveyors towards the bay: workers walk to point
 // 0, and the number of points is how many fixed steps minus one they pause there), "workerParent"
 // (parent of the factory's workers), "packageParent" (parent of stored packages; where workers
-// drop their load), "packageStartPos" (the slot origin), "minCountForThief".
+// drop their load), "packageStartPos" (the slot origin), "minCountForThief" (thieves come only
+// while more packages than this are stored). The thief routes are the ThiefRoute components below
+// the bay.
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/routine.h"
 #include "game/factory/storage_area.h"
 
 namespace game {
 
 class FactoryBase;
+class LoadingThief;
 class LoadingWorker;
 class Package;
+class ThiefRoute;
 
 class LoadingArea : public engine::Component {
   public:
@@ -35,6 +40,8 @@ class LoadingArea : public engine::Component {
     static constexpr float kInitialWorkerSpeed = 8.f;
     // Seconds between two super workers joining.
     static constexpr float kSuperWorkerInterval = 0.5f;
+    // The thief watch sends no one while more than this many thieves are in play.
+    static constexpr int kMaxThievesForWatch = 3;
 
     bool isHireSecurity = false;
     std::vector<engine::Node*> loadingRoute;
@@ -46,18 +53,23 @@ class LoadingArea : public engine::Component {
     // Number of stored packages, which is also the index of the next free slot.
     int currStorageIndex = 0;
     int minCountForThief = 0;
+    // Thieves in play and their number.
+    std::vector<LoadingThief*> thiefList;
     int thiefCount = 0;
     float workerSpeed = kInitialWorkerSpeed;
     float prevWorkerSpeed = kInitialWorkerSpeed;
     engine::Node* securityGO = nullptr;
     std::vector<LoadingWorker*> superWorkerList;
     FactoryBase* thisBase = nullptr;
+    // The thief routes found below the bay when it is created (those with at least two points).
+    std::vector<ThiefRoute*> thiefRoute;
 
     FactoryBase* GetBase() const { return thisBase; }
     float GetWorkerSpeed() const { return workerSpeed; }
     engine::Node* GetWorkerParent() const { return workerParent; }
 
-    // Starts the bay for its factory: the worker speed of the factory's worker speed level.
+    // Starts the bay for its factory: the worker speed of the factory's worker speed level, and
+    // the thief watch.
     void InitLoading();
     // One growth step of the worker speed (the worker speed upgrade).
     void SetNextWorkerSpeed();
@@ -78,8 +90,22 @@ class LoadingArea : public engine::Component {
     void OnExpeditLoading();
     void EndExpeditLoading();
 
-    // A guard takes up duty at the bay (from the game manager's security pool) and keeps thieves
-    // away; the end of the duty sends the guard back to the pool. A guard already on duty stays.
+    // The thief watch, while the bay is active: waits for the interval the stored count chooses
+    // when the wait begins, then sends a thief unless a guard is on duty, no more than
+    // minCountForThief packages are stored or four thieves are in play already.
+    engine::Routine CheckForThief();
+    // Sends a thief along a random thief route. Outside the tutorial, a thief sent to the factory
+    // on screen makes the HUD offer the guard. Without routes or a thief pool no one comes (logged
+    // once).
+    void SpawnThief(bool isTutorial);
+    // The wait before the next thief check for the number of packages stored now: up to 7, 120 s;
+    // up to 24, 80 s; up to 49, 40 s; more, 20 s.
+    const engine::Seconds& GetTimerForPacakge() const;
+    // A thief leaves play.
+    void OnThiefExit(LoadingThief* _thief);
+    // A guard takes up duty at the bay (from the game manager's security pool): every thief in
+    // play is removed at once and no new one comes while the guard stays. The end of the duty
+    // sends the guard back to the pool. A guard already on duty stays.
     void OnHireSecurity();
     void OnEndHireSecurity();
 
@@ -89,6 +115,8 @@ class LoadingArea : public engine::Component {
   private:
     // Counts the ends of the boost, so a spawning routine of an earlier boost knows it is over.
     int m_superWorkerShift = 0;
+    engine::RoutineHandle m_thiefWatch;
+    bool m_noThiefLogged = false;
 };
 
 }  // namespace game

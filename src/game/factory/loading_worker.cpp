@@ -1,9 +1,5 @@
 #include "game/factory/loading_worker.h"
 
-#include <cmath>
-
-#include <glm/geometric.hpp>
-
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "game/director/gameplay_manager.h"
@@ -14,6 +10,7 @@
 #include "game/factory/package.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/game_object_pool.h"
+#include "game/world/ground_walk.h"
 #include "game/world/touch_script.h"
 
 namespace game {
@@ -128,15 +125,7 @@ void LoadingWorker::FixedUpdate() {
 }
 
 void LoadingWorker::Walk() {
-    engine::Vec3 position = thisTrans->position();
-    const engine::Vec3 toTarget = targetMovePos - position;
-    const float distance = glm::length(toTarget);
-    // Standing on the target (a pause, or a stopped worker) there is no direction to walk in.
-    if (distance > 0.f) {
-        position += (toTarget / distance) * time().fixedDeltaTime() * workerSpeed;
-        thisTrans->SetPosition(position);
-    }
-    if (glm::length(targetMovePos - position) < minCloseDist) {
+    if (WalkTowards(*thisTrans, targetMovePos, time().fixedDeltaTime(), workerSpeed) < minCloseDist) {
         Arrive();
     }
 }
@@ -245,14 +234,7 @@ void LoadingWorker::OnStopWorkerTutorial() {
 }
 
 void LoadingWorker::FaceTarget() {
-    const engine::Vec3 position = thisTrans->position();
-    const float dx = targetMovePos.x - position.x;
-    const float dz = targetMovePos.z - position.z;
-    if (dx == 0.f && dz == 0.f) {
-        return;
-    }
-    const float yaw = glm::degrees(std::atan2(dx, dz));
-    thisTrans->SetEulerAngles(engine::Vec3(0.f, yaw, 0.f));
+    FaceOnGround(*thisTrans, targetMovePos);
 }
 
 void LoadingWorker::Release() {

@@ -49,20 +49,6 @@ Deliveries Count(const GameplayManager& manager) {
     return d;
 }
 
-// Every mesh and material the scene and its prefabs name (also the ones chosen while playing, like
-// the trucks' paint) exists, and the pools are big enough for this stage.
-void ExpectNoMissingAssets(engine::World& world, const testsupport::LogCapture& log) {
-    // Materials are looked up when first drawn; this run draws nothing, so look them up here.
-    for (const engine::MeshRenderer* renderer : world.FindComponents<engine::MeshRenderer>()) {
-        renderer->sharedMaterial();
-    }
-    const std::string text = log.text();
-    for (const char* fault : {"no mesh named", "no material named", "ran out of instances"}) {
-        const std::size_t at = text.find(fault);
-        EXPECT_EQ(at, std::string::npos) << text.substr(text.rfind('\n', at) + 1, 200);
-    }
-}
-
 TEST(MainSceneTest, ANewGameEarnsWhatItsTrucksLoad) {
     testsupport::LogCapture log;
     MainSceneRun run;
@@ -94,7 +80,7 @@ TEST(MainSceneTest, ANewGameEarnsWhatItsTrucksLoad) {
     // The estimate is the level's rate, not the start-up fill's.
     EXPECT_EQ(manager->creditPerMin, candy->currOutput);
     EXPECT_FALSE(manager->creditPerMin.IsZero());
-    ExpectNoMissingAssets(run.world, log);
+    gametest::ExpectNoMissingAssets(run.world, log);
 }
 
 TEST(MainSceneTest, ASavedStageOpensEveryFactoryAndPaysPerPackage) {
@@ -135,7 +121,7 @@ TEST(MainSceneTest, ASavedStageOpensEveryFactoryAndPaysPerPackage) {
     for (const FactoryBase* f : manager->openFactorys) {
         EXPECT_GT(f->counters.packagesMade, 0) << f->factoryindex;
     }
-    ExpectNoMissingAssets(run.world, log);
+    gametest::ExpectNoMissingAssets(run.world, log);
 }
 
 }  // namespace

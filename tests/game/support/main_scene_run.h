@@ -6,13 +6,18 @@
 // services and touch fields) starts clean and is cleaned again afterwards.
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/assets/asset_store.h"
 #include "engine/backend/headless/headless_runner.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/engine_components.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_facilities.h"
+#include "engine/support/log_capture.h"
 #include "game/director/ad_mediation_controller.h"
 #include "game/director/ads_manager.h"
 #include "game/director/game_components.h"
@@ -20,6 +25,8 @@
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/traffic_manager.h"
+#include "game/support/asset_world.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_services.h"
@@ -29,16 +36,9 @@
 
 namespace gametest {
 
-class MainSceneRun {
+class MainSceneRun : public AssetWorld {
   public:
-    explicit MainSceneRun(std::uint64_t seed = 1)
-        : assets(BELTBAY_SOURCE_ASSETS), world(seed), runner(world) {
-        engine::RegisterEngineComponents(registry);
-        game::RegisterGameComponents(registry);
-        world.SetAssets(&assets);
-        world.SetRegistry(&registry);
-        world.MakeCurrent();
-        facilities.emplace(world);  // once the world has its assets: the palette comes from them
+    explicit MainSceneRun(std::uint64_t seed = 1) : AssetWorld(seed) {
         ResetShared();
         game::GameServices::Get().prefs = &store;
         world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
@@ -59,6 +59,7 @@ class MainSceneRun {
         game::LocalDataManager::ClearInstance();
         game::RConfigManager::ClearInstance();
         game::CameraMove::ClearInstance();
+        game::TrafficManager::ClearInstance();
         game::TouchScript::ClearInstance();
         game::TouchScript::ResetPublished();
         game::AdsManager::ClearInstance();
@@ -66,12 +67,21 @@ class MainSceneRun {
         game::AnalyticManager::ClearInstance();
     }
 
-    engine::AssetStore assets;
-    engine::ComponentRegistry registry;
-    engine::World world;
-    std::optional<engine::WorldFacilities> facilities;
     services::MemoryPreferenceStore store;
-    engine::HeadlessRunner runner;
 };
+
+// Every mesh and material the scene and its prefabs name (also the ones chosen while playing, like
+// the trucks' paint) exists, and the pools were big enough for the run so far.
+inline void ExpectNoMissingAssets(engine::World& world, const testsupport::LogCapture& log) {
+    // Materials are looked up when first drawn; a headless run draws nothing, so look them up here.
+    for (const engine::MeshRenderer* renderer : world.FindComponents<engine::MeshRenderer>()) {
+        renderer->sharedMaterial();
+    }
+    const std::string text = log.text();
+    for (const char* fault : {"no mesh named", "no material named", "ran out of instances"}) {
+        const std::size_t at = text.find(fault);
+        EXPECT_EQ(at, std::string::npos) << text.substr(text.rfind('\n', at) + 1, 200);
+    }
+}
 
 }  // namespace gametest

@@ -27,6 +27,7 @@
 #include "game/factory/factory_base.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/package.h"
+#include "game/support/asset_world.h"
 #include "game/world/game_object_pool.h"
 #include "game/world/global_class.h"
 #include "game/world/touch_script.h"
@@ -39,17 +40,11 @@ class FixedValueFactory : public game::FactoryBase {
     void UpdateOutput() override {}
 };
 
-class RoadWorld {
+class RoadWorld : public gametest::AssetWorld {
   public:
     static constexpr float kFixedStep = 0.02f;
 
-    RoadWorld() : assets(BELTBAY_SOURCE_ASSETS), world(7), runner(world) {
-        engine::RegisterEngineComponents(registry);
-        game::RegisterGameComponents(registry);
-        world.SetAssets(&assets);
-        world.SetRegistry(&registry);
-        world.MakeCurrent();
-        facilities.emplace(world);
+    RoadWorld() : AssetWorld(7) {
         game::GameplayManager::ClearInstance();
         game::MainDirector::ClearInstance();
         game::GlobalClass::ResetToDefaults();
@@ -61,13 +56,7 @@ class RoadWorld {
         game::GameplayManager::VIPTruckWaitingSpeed =
             kFixedStep * (1.f / manager->gameData.VIPTruck_Waiting_Time);
 
-        engine::Node* packagePoolNode = world.CreateNode("PackagePool");
-        packagePoolNode->SetActive(false);
-        packagePool = packagePoolNode->AddComponent<game::GameObjectPool>();
-        packagePool->_poolName = "Package";
-        packagePool->_prefab = "prefabs/package.json";
-        packagePool->_initialCount = 60;
-        packagePoolNode->SetActive(true);
+        packagePool = MakePool("Package", "prefabs/package.json", 60);
 
         truckPoolNode = world.Instantiate("prefabs/truck_pool.json", nullptr);
         EXPECT_NE(truckPoolNode, nullptr);
@@ -137,24 +126,6 @@ class RoadWorld {
     // World position of a waypoint of the route prefab ("Road/Bay", "VipBranch/Parking").
     engine::Vec3 PointOf(const std::string& path) const { return routeNode->Find(path)->position(); }
 
-    // Runs frames until `done` holds or `seconds` of game time have passed; true when it held.
-    template <typename Done>
-    bool RunUntil(Done done, double seconds) {
-        const double end = world.time().time() + seconds;
-        while (world.time().time() < end) {
-            runner.RunFrame();
-            if (done()) {
-                return true;
-            }
-        }
-        return done();
-    }
-
-    engine::ComponentRegistry registry;
-    engine::AssetStore assets;
-    engine::World world;
-    engine::HeadlessRunner runner;
-    std::optional<engine::WorldFacilities> facilities;
     game::GameplayManager* manager = nullptr;
     game::GameObjectPool* packagePool = nullptr;
     engine::Node* truckPoolNode = nullptr;

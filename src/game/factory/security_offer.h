@@ -1,0 +1,31 @@
+#pragma once
+
+// The HUD's guard offer, as the factories see it. A thief sent to the factory on screen (outside
+// the tutorial) makes the loading bay call ShowSecurityGO() on the registered offer; the HUD
+// implements this interface and registers itself while it exists. With none registered, nothing
+// is offered.
+namespace game {
+
+class SecurityOffer {
+  public:
+    // Shows the guard offer's button, unless it is showing already.
+    virtual void ShowSecurityGO() = 0;
+
+    // The offer the bays call now; null when none is registered.
+    static SecurityOffer* current() { return s_current; }
+    // Registers `offer` (the HUD when it is created); a later registration replaces it.
+    static void Register(SecurityOffer* offer) { s_current = offer; }
+    // Unregisters `offer` if it is the registered one (the HUD when it is destroyed).
+    static void Unregister(const SecurityOffer* offer);
+
+  protected:
+    SecurityOffer() = default;
+    SecurityOffer(const SecurityOffer&) = default;
+    SecurityOffer& operator=(const SecurityOffer&) = default;
+    ~SecurityOffer() = default;
+
+  private:
+    static inline SecurityOffer* s_current = nullptr;
+};
+
+}  // namespace game
