@@ -34,6 +34,7 @@
 #include "game/director/local_data_manager.h"
 #include "game/director/r_config_manager.h"
 #include "game/factory/factory_base.h"
+#include "game/screens/top_banner_ui.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
@@ -168,6 +169,11 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
         report["camera"] = {{"position", {p.x, p.y, p.z}},
                             {"size", camera->orthographicSize},
                             {"map_view", game::GlobalClass::isZoomCam}};
+    }
+    if (const game::TopBannerUI* banner = game::TopBannerUI::instance()) {
+        // What the HUD shows now: the banner's two texts.
+        report["hud"] = {{"credit_text", banner->creditText()},
+                         {"credit_per_min_text", banner->creditPerMinTextValue()}};
     }
     return report;
 }

@@ -63,7 +63,8 @@ import json, subprocess, sys
 work, regions = sys.argv[1], sys.argv[2]
 
 def stats(name):
-    out = subprocess.run([sys.executable, regions, "--stats", f"{work}/{name}.png"],
+    # The 3D view between the HUD's top banner and bottom bar (the badges are red and white).
+    out = subprocess.run([sys.executable, regions, "--stats", f"{work}/{name}.png", "0,0.09,1,0.88"],
                          check=True, capture_output=True, text=True).stdout
     return json.loads(out)
 
@@ -110,10 +111,10 @@ xvfb "$BIN" --sim-seconds 11 --fixed-frames --data-dir "$WORK/map" \
     --screenshot-at "10:$WORK/map.png" --frame-stats --report "$WORK/map_report.json" \
     >"$WORK/map.out" 2>"$WORK/map.err" || rc=$?
 [ "$rc" = 0 ] || fail "the map run exited with $rc: $(tail -5 "$WORK/map.err")"
-# The whole row from above: six lots in a column right of the road, fields either side, the
-# candy factory's pink shop at the bottom.
+# The whole row from above, between the HUD's bars: six lots in a column right of the road,
+# fields either side, the candy factory's pink shop at the bottom.
 python3 "$REGIONS" "$WORK/map.png" \
-    "lots:0.44,0.17,0.60,0.90:grey:0.4" "road:0.385,0.0,0.425,1.0:grey:0.6" \
+    "lots:0.44,0.17,0.60,0.90:grey:0.4" "road:0.385,0.1,0.425,0.88:grey:0.6" \
     "fields:0.05,0.1,0.30,0.9:green:0.8" "candy:0.58,0.86,0.62,0.90:pink:0.2" ||
     fail "the map view's picture is not as expected"
 python3 - "$WORK/map_report.json" <<'PY' || fail "the map view's figures are not as expected"

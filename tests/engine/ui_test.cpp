@@ -404,6 +404,42 @@ TEST_F(Ui, ButtonsArePressedByNameTheTopmostActiveOneAndFromScripts) {
     EXPECT_TRUE(log.Contains("no button named 'Nope'"));
 }
 
+TEST_F(Ui, AScriptPressWithUntilWaitsForTheButtonAndPressesItOnce) {
+    Canvas* canvas = MakeCanvas("Screen", 0);
+    UiButton* buy = Button("Buy", &canvas->node(), {200, 200}, {100, 100});
+    int clicks = 0;
+    buy->AddListener([&clicks](UiButton&) { ++clicks; });
+    buy->interactable = false;
+
+    engine::InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(R"([{"t": 1.0, "press": "Buy", "until": 3.0},
+                                 {"t": 1.0, "press": "Gone", "until": 2.0}])",
+                             error))
+        << error;
+    script.SetResolvers(UiEventSystem::WithPressResolver());
+    testsupport::LogCapture log;
+    world.MakeCurrent();
+    script.Feed(0.5, world.input());
+    script.Feed(1.0, world.input());
+    script.Feed(1.5, world.input());
+    EXPECT_EQ(clicks, 0) << "a disabled button is not pressed";
+    buy->interactable = true;
+    script.Feed(1.6, world.input());
+    script.Feed(1.7, world.input());
+    EXPECT_EQ(clicks, 1) << "pressed the first frame it could be";
+    EXPECT_FALSE(log.Contains("'Gone' could be pressed")) << "still waiting for it";
+    script.Feed(2.5, world.input());
+    EXPECT_EQ(clicks, 1) << "and only once";
+    EXPECT_TRUE(log.Contains("no button named 'Gone' could be pressed by 2 s"));
+
+    for (const char* bad : {R"([{"t": 2.0, "press": "Buy", "until": 1.0}])",
+                            R"([{"t": 2.0, "press": "Buy", "until": "later"}])"}) {
+        EXPECT_FALSE(script.Parse(bad, error)) << bad;
+        EXPECT_NE(error.find("until"), std::string::npos) << error;
+    }
+}
+
 TEST_F(Ui, APressedButtonThatGoesAwayIsLetGo) {
     Canvas* canvas = MakeCanvas("Canvas");
     UiButton* b = Button("B", &canvas->node(), {500, 500}, {200, 200});

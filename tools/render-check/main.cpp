@@ -229,6 +229,16 @@ void PushFinger(SDL_Window* window, bool down, float fx, float fy) {
     SDL_PushEvent(&e);
 }
 
+// The Android back key goes down or comes up.
+void PushBackKey(SDL_Window* window, bool down) {
+    SDL_Event key{};
+    key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    key.key.windowID = SDL_GetWindowID(window);
+    key.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    key.key.keysym.sym = SDLK_AC_BACK;
+    SDL_PushEvent(&key);
+}
+
 void PushOthers(SDL_Window* window) {
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
@@ -236,12 +246,7 @@ void PushOthers(SDL_Window* window) {
     wheel.wheel.y = 2;
     wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     SDL_PushEvent(&wheel);
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = SDL_GetWindowID(window);
-    key.key.state = SDL_PRESSED;
-    key.key.keysym.sym = SDLK_AC_BACK;
-    SDL_PushEvent(&key);
+    PushBackKey(window, true);
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     text.text.windowID = SDL_GetWindowID(window);
@@ -583,6 +588,7 @@ int RunTool(int argc, char** argv) {
         } else if (frame == shotFrame + 2) {
             PushPress(sdlWindow, false, pressX, pressY);
             PushFinger(sdlWindow, false, fingerX, fingerY);
+            PushBackKey(sdlWindow, false);
         } else if (frame == quitFrame) {
             facilities.Quit();
         }
@@ -660,7 +666,8 @@ int RunTool(int argc, char** argv) {
                       "a finger is touch 1",
                       down.touches == 2 ? "touch " + at(down.second) : "no second touch");
         checks.Expect(down.wheel == 2.f, "the wheel is reported as a pinch", std::to_string(down.wheel));
-        checks.Expect(down.back, "the Android back key is the back key", "");
+        checks.Expect(!down.back && up.back, "the Android back key is the back key, acting when released",
+                      down.back ? "reported while held down" : "not reported on release");
         checks.Expect(down.text == "ok", "typed text reaches the input", down.text);
         checks.Expect(up.mouseUp && up.touches == 2 && up.first.phase == engine::TouchPhase::Ended,
                       "the release ends the touch", std::to_string(up.touches) + " touches");

@@ -27,6 +27,7 @@ class Input {
     // ---- back-end side ----
     // A finger (or the mouse as finger 0) is down at `position`, or has been lifted.
     void ReportPointer(int fingerId, bool down, const Vec2& position);
+    // The back key was released (it acts on release, not while held down).
     void ReportBackKey() { m_backPending = true; }
     void ReportWheel(float amount) { m_wheelPending += amount; }
     void ReportText(const std::string& utf8) { m_textPending += utf8; }
@@ -45,6 +46,7 @@ class Input {
     bool GetMouseButtonDown(int button) const { return button == 0 && m_mouseDownThisFrame; }
     bool GetMouseButtonUp(int button) const { return button == 0 && m_mouseUpThisFrame; }
     Vec2 mousePosition() const { return m_mousePosition; }
+    // The back key was released this frame.
     bool backKeyDown() const { return m_backThisFrame; }
     float wheelDelta() const { return m_wheelThisFrame; }
     const std::string& textThisFrame() const { return m_textThisFrame; }

@@ -23,6 +23,7 @@ bool ReadPoint(const json& j, Vec2& out) {
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
     m_steps.clear();
+    m_retries.clear();
     m_next = 0;
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_array()) {
@@ -70,6 +71,11 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
         } else if (s.contains("press") && s["press"].is_string()) {
             step.kind = Step::Kind::Press;
             step.name = s["press"].get<std::string>();
+            if (s.contains("until") && (!s["until"].is_number() || s["until"].get<double>() < step.t)) {
+                error = where + ": \"until\" is a game time no earlier than \"t\"";
+                return false;
+            }
+            step.until = s.value("until", 0.0);
         } else if (s.contains("back")) {
             step.kind = Step::Kind::Back;
         } else {
@@ -114,7 +120,10 @@ void InputScript::Feed(double now, Input& input) {
                 input.ReportWheel(s.amount);
                 break;
             case Step::Kind::Press:
-                if (m_resolvers.pressButton == nullptr || !m_resolvers.pressButton(m_resolvers.ctx, s.name)) {
+                if (s.until > s.t) {
+                    m_retries.push_back(s);
+                } else if (m_resolvers.pressButton == nullptr ||
+                           !m_resolvers.pressButton(m_resolvers.ctx, s.name)) {
                     log::Warn("script: no button named '{}' to press", s.name);
                 }
                 break;
@@ -122,6 +131,19 @@ void InputScript::Feed(double now, Input& input) {
                 input.ReportBackKey();
                 break;
         }
+    }
+    for (std::size_t i = 0; i < m_retries.size();) {
+        const Step& s = m_retries[i];
+        const bool taken =
+            m_resolvers.pressButton != nullptr && m_resolvers.pressButton(m_resolvers.ctx, s.name);
+        if (!taken && now <= s.until) {
+            ++i;
+            continue;
+        }
+        if (!taken) {
+            log::Warn("script: no button named '{}' could be pressed by {} s", s.name, s.until);
+        }
+        m_retries.erase(m_retries.begin() + static_cast<std::ptrdiff_t>(i));
     }
     // Taps last two frames (down, then up); drags move the pointer linearly over their duration.
     for (std::size_t i = 0; i < m_active.size();) {

@@ -17,6 +17,9 @@ class Input;
 //   {"t": 1.0, "drag": {"from": [x, y], "to": [x, y], "duration": 0.5}}
 //   {"t": 1.0, "pinch": 2.5}                          zoom by wheel steps (positive: in)
 //   {"t": 1.0, "press": "ButtonName"}                 press a UI button by its object name
+//   "until": 9.0 on a press step tries again every frame until a press is taken (the button is
+//   there, active and interactable) or game time 9.0 has passed: a purchase the moment it is
+//   affordable
 //   {"t": 1.0, "back": true}                          the back key
 // Screen points are pixels with the origin at the bottom left.
 class InputScript {
@@ -27,6 +30,7 @@ class InputScript {
         Vec2 from{0.f};
         Vec2 to{0.f};
         double duration = 0.0;
+        double until = 0.0;
         float amount = 0.f;
         std::string name;
     };
@@ -59,6 +63,8 @@ class InputScript {
     std::vector<Step> m_steps;
     std::size_t m_next = 0;
     std::vector<Active> m_active;
+    // Press steps with "until" that have not been taken yet.
+    std::vector<Step> m_retries;
     Resolvers m_resolvers;
 };
 

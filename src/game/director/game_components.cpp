@@ -52,13 +52,19 @@
 #include "game/factory/thief_route.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/factory/worker_pool.h"
+#include "game/screens/ad_card_view.h"
+#include "game/screens/game_play_screen.h"
 #include "game/screens/gui_base.h"
 #include "game/screens/gui_button.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/gui_move.h"
 #include "game/screens/loading_screen.h"
 #include "game/screens/preloader_screen.h"
+#include "game/screens/production_upgrade_screen.h"
 #include "game/screens/screen_fade.h"
+#include "game/screens/top_banner_ui.h"
+#include "game/screens/truck_upgrade_screen.h"
+#include "game/screens/ui_pulse.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/attribution_test.h"
 #include "game/world/audio_manager.h"
@@ -93,6 +99,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<SocialSdkManager>("SocialSdkManager");
     registry.Add<LoadingScreen>("LoadingScreen");
     registry.Add<GuiMove>("GuiMove");
+    registry.Add<GamePlayScreen>("GamePlayScreen");
+    registry.Add<TopBannerUI>("TopBannerUI");
+    registry.Add<ProductionUpgradeScreen>("ProductionUpgradeScreen");
+    registry.Add<TruckUpgradeScreen>("TruckUpgradeScreen");
+    registry.Add<AdCardView>("AdCardView");
+    registry.Add<UiPulse>("UiPulse");
     registry.Add<GUIBase>("GUIBase");
     registry.Add<GUIButton>("GUIButton");
     registry.Add<ScreenFade>("ScreenFade");

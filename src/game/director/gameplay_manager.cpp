@@ -17,10 +17,15 @@
 #include "game/factory/factory_base.h"
 #include "game/factory/human_pool.h"
 #include "game/factory/upgrade_cost.h"
+#include "game/rules/number_handler.h"
 #include "game/rules/offline_earnings.h"
 #include "game/rules/output_estimate.h"
 #include "game/rules/player_data.h"
+#include "game/screens/game_play_screen.h"
 #include "game/screens/loading_screen.h"
+#include "game/screens/production_upgrade_screen.h"
+#include "game/screens/top_banner_ui.h"
+#include "game/screens/truck_upgrade_screen.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
@@ -61,6 +66,8 @@ void Pulse(services::HapticPulse pulse) {
 
 void GameplayManager::Awake() {
     RegisterInstance(this);
+    m_creditText.reserve(32);
+    m_creditPerMinText.reserve(32);
     factories.clear();
     node().GetComponentsInChildren<FactoryBase>(factories, true);
 }
@@ -136,6 +143,9 @@ void GameplayManager::Initialise() {
     StartRoutine(SaveCreditsLoop());
     CalculateExpediteProducValues();
     MainDirector::RemoveUnUsedAssets();
+    if (GamePlayScreen* hud = GamePlayScreen::instance()) {
+        hud->InitScreen();
+    }
     if (LoadingScreen* screen = LoadingScreen::instance()) {
         screen->DelayExitLoadingScreen();
     } else {
@@ -182,7 +192,20 @@ void GameplayManager::OnSetCredit(const BigInteger& _addCredit) {
     if (playerCredit.IsNegative()) {
         playerCredit = BigInteger();
     }
+    NumberHandler::GetString(playerCredit, m_creditText);
+    if (TopBannerUI* banner = TopBannerUI::instance()) {
+        banner->SetCurrCredit(m_creditText);
+    }
     CheckForUpdateNotif(_addCredit.IsNegative());
+    // An open upgrade popup follows the credit: a row becomes buyable the moment it is affordable.
+    if (ProductionUpgradeScreen* production = ProductionUpgradeScreen::instance();
+        production != nullptr && production->isContentShowing()) {
+        production->RefreshScreenData();
+    }
+    if (TruckUpgradeScreen* trucks = TruckUpgradeScreen::instance();
+        trucks != nullptr && trucks->isContentShowing()) {
+        trucks->RefreshScreenData();
+    }
 }
 
 bool GameplayManager::CheckForSufficientCredit(const BigInteger& _checkCredit) const {
@@ -196,6 +219,10 @@ void GameplayManager::OnUpdateOutput() {
         sum += factories[static_cast<std::size_t>(i)]->currOutput;
     }
     creditPerMin = sum * BigInteger(boostProdValue);
+    NumberHandler::GetString(creditPerMin, m_creditPerMinText);
+    if (TopBannerUI* banner = TopBannerUI::instance()) {
+        banner->SetCreditPerMin(m_creditPerMinText);
+    }
 }
 
 void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
@@ -208,6 +235,10 @@ void GameplayManager::SwitchFactory(int index, bool switchCam, bool isSmooth) {
     currFactoryIndex = index;
     currFactory = openFactorys[static_cast<std::size_t>(index)];
     currFactory->CheckUpdateNotifications(true);
+    ShowUpdateNotif();
+    if (GamePlayScreen* hud = GamePlayScreen::instance()) {
+        hud->OnFactorySwitch();
+    }
     if (switchCam) {
         if (CameraMove* camera = CameraMove::instance()) {
             camera->ChangeFactoryCam(currFactoryIndex, isSmooth);
@@ -307,6 +338,26 @@ void GameplayManager::CheckForUpdateNotif(bool isForced) {
     if (factoryUnlocked < kFactoryCount && factoryUnlocked < static_cast<int>(factories.size())) {
         factories[static_cast<std::size_t>(factoryUnlocked)]->CheckUpdateNotifications(isForced);
     }
+    ShowUpdateNotif();
+}
+
+void GameplayManager::HideExpeditOffers() {
+    if (GamePlayScreen* hud = GamePlayScreen::instance()) {
+        hud->HideExpeditLoadingProductionGO();
+    }
+}
+
+void GameplayManager::ShowUpdateNotif() {
+    GamePlayScreen* hud = GamePlayScreen::instance();
+    if (hud == nullptr) {
+        return;
+    }
+    hud->SetProductNotif(currFactory != nullptr && currFactory->productNotifShown());
+    hud->SetDistributionNotif(currFactory != nullptr && currFactory->distribNotifShown());
+    const bool nextAffordable = factoryUnlocked < kFactoryCount &&
+                                factoryUnlocked < static_cast<int>(factories.size()) &&
+                                factories[static_cast<std::size_t>(factoryUnlocked)]->factoryNotifShown();
+    hud->SetFactoryNotif(nextAffordable);
 }
 
 void GameplayManager::CalculateExpediteProducValues() {

@@ -4,6 +4,7 @@
 // open, credit per minute, offline earnings, the periodic credit save, switching between factories
 // and buying the next one.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/scene/world.h"
@@ -126,6 +127,10 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
 
     // Refreshes the upgrade-available markers after a credit change.
     void CheckForUpdateNotif(bool isForced);
+    // Shows the markers as the factories last set them on the HUD's badges.
+    void ShowUpdateNotif();
+    // A VIP truck of the current factory has finished loading: the HUD's expedite offers end.
+    void HideExpeditOffers();
     // Process-line interval and package speed of the top speed level, for expedite production.
     void CalculateExpediteProducValues();
     // Ends the rapid start of the open factories.
@@ -155,6 +160,10 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     // Offline earnings at start-up: paid when away more than five minutes.
     void PayOfflineEarnings();
 
+    // The display texts of the credit and the credit per minute, kept so writing them allocates
+    // nothing once they have room.
+    std::string m_creditText;
+    std::string m_creditPerMinText;
     // Private copies of the expedite values.
     float prevProductionProductInterval = 0.f;
     float prevProductionPackageSpeed = 0.f;

@@ -399,6 +399,11 @@ void Truck::FinishLoading() {
         // A fully loaded VIP truck ends both expedite boosts of its factory.
         thisBase->EndExpeditLoading();
         thisBase->EndExpeditProduction();
+        if (GameplayManager::IsActiveFactory(thisBase)) {
+            if (GameplayManager* manager = GameplayManager::instance()) {
+                manager->HideExpeditOffers();
+            }
+        }
     }
     if (!isVipTruck && GameplayManager::IsActiveFactory(thisBase) &&
         static_cast<float>(truckCapacity) / 3.f > static_cast<float>(currStorageIndex)) {

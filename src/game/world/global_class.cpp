@@ -51,6 +51,7 @@ void GlobalClass::ResetToDefaults() {
     isGameRunning = false;
     isDebug = false;
     isTutorialActive = false;
+    tutorialStep = 0;
     isSmartData = false;
     isZoomCam = false;
     isThiefTutShown = false;

@@ -34,6 +34,9 @@ class GlobalClass {
     static inline bool isGameRunning = false;
     static inline bool isDebug = false;
     static inline bool isTutorialActive = false;
+    // The tutorial's current step while it runs (the tutorial sets it); the HUD's buttons wait
+    // for step 9.
+    static inline int tutorialStep = 0;
     static inline bool isSmartData = false;
     static inline bool isZoomCam = false;
     static inline bool isThiefTutShown = false;

@@ -1,6 +1,7 @@
 #include "platform/sdl/gl_texture_cache.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/assets/asset_store.h"
@@ -148,6 +149,17 @@ GLuint GlTextureCache::LoadFile(const std::string& name, const std::filesystem::
     return id;
 }
 
+std::filesystem::path GlTextureCache::ArtDirectory() {
+    if (const char* env = std::getenv("BELTBAY_ART"); env != nullptr && *env != '\0') {
+        return env;
+    }
+#ifdef BELTBAY_ART_DIR
+    return BELTBAY_ART_DIR;
+#else
+    return "art";
+#endif
+}
+
 GLuint GlTextureCache::Sprite(std::string_view name) {
     const auto it = m_sprites.find(name);
     if (it != m_sprites.end()) {
@@ -164,6 +176,9 @@ GLuint GlTextureCache::Sprite(std::string_view name) {
         }
     }
     std::error_code ec;
+    if (!key.empty() && (path.empty() || !std::filesystem::is_regular_file(path, ec))) {
+        path = ArtDirectory() / (key + ".png");
+    }
     if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
         id = LoadFile(key, path, false);
     } else {

@@ -28,9 +28,12 @@ class GlTextureCache {
     GLuint white();
     // The texture of a material's texture name (empty: white).
     GLuint Get(std::string_view name);
-    // A user-interface sprite by name: the assets' "NAME.png", else "NAME"; not repeating. One
-    // that cannot be loaded logs one line and draws as plain white.
+    // A user-interface sprite by name: the assets' "NAME.png", else "NAME", else the rasterised
+    // art's "NAME.png" (ArtDirectory); not repeating. One that cannot be loaded logs one line and
+    // draws as plain white.
     GLuint Sprite(std::string_view name);
+    // Where the build rasterised the SVG art: $BELTBAY_ART, else the build's art folder.
+    static std::filesystem::path ArtDirectory();
     std::size_t size() const { return m_textures.size(); }
 
     // Uploads RGBA pixels (top row first) as a new repeating, mipmapped texture.

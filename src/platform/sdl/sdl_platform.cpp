@@ -229,8 +229,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e, Input& input, const std::funct
             }
             break;
         }
-        case SDL_KEYDOWN:
-            if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+        case SDL_KEYUP:
+            // The back key acts when it is released, as on a phone: holding it does nothing yet.
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
                 input.ReportBackKey();
             }
             break;

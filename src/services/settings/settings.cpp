@@ -73,6 +73,7 @@ const std::vector<Settings::Definition>& AllDefinitions() {
                 "events held for upload before the oldest are dropped"),
         Integer(keys::kAnalyticsEventFileLimitBytes, 4 << 20, 4096, 1 << 30,
                 "size of events.jsonl at which it moves to events.jsonl.1 and starts again"),
+        Integer(keys::kCheatMode, 0, 0, 1, "1: five quick taps on the version open the debug panel"),
     };
     return definitions;
 }

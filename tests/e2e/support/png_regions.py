@@ -2,15 +2,15 @@
 """Checks the colours of regions of a PNG screenshot.
 
 usage: png_regions.py FILE.png NAME:X0,Y0,X1,Y1:COLOUR[:MIN_SHARE] ...
-       png_regions.py --stats FILE.png
+       png_regions.py --stats FILE.png [X0,Y0,X1,Y1]
 
 Regions are in fractions of the picture (0,0 top left, 1,1 bottom right). COLOUR is one of the
 named colour classes below. Each region passes when at least MIN_SHARE (default 0.25) of its
 pixels fall in that class; a share written "<0.05" passes when the class stays below it. Prints
 the share of every class per region; exits 1 when any fails.
 
---stats prints, as one JSON object, each colour class's share of the whole picture and the
-centre of its pixels (x, y in fractions of the picture).
+--stats prints, as one JSON object, each colour class's share of the whole picture (or of the
+box given) and the centre of its pixels (x, y in fractions of the picture).
 """
 import json
 import struct
@@ -82,12 +82,13 @@ def classify(r, g, b):
     return "other"
 
 
-def stats(path):
+def stats(path, box=(0.0, 0.0, 1.0, 1.0)):
     w, h, channels, rows = read_png(path)
     acc, total = {}, 0
-    for y in range(0, h, 2):
+    x0, y0, x1, y1 = int(box[0] * w), int(box[1] * h), int(box[2] * w), int(box[3] * h)
+    for y in range(y0 - y0 % 2, y1, 2):
         row = rows[y]
-        for x in range(0, w, 2):
+        for x in range(x0 - x0 % 2, x1, 2):
             k = classify(row[x * channels], row[x * channels + 1], row[x * channels + 2])
             n, sx, sy = acc.get(k, (0, 0, 0))
             acc[k] = (n + 1, sx + x, sy + y)
@@ -98,8 +99,8 @@ def stats(path):
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] == "--stats":
-        return stats(argv[2])
+    if len(argv) in (3, 4) and argv[1] == "--stats":
+        return stats(argv[2], [float(v) for v in argv[3].split(",")] if len(argv) == 4 else (0.0, 0.0, 1.0, 1.0))
     if len(argv) < 3:
         sys.exit(__doc__)
     w, h, channels, rows = read_png(argv[1])

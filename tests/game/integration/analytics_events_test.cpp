@@ -1,8 +1,9 @@
 // Every analytics and attribution event of the game, written down as a table of names and typed
 // parameters, against what a driven run of the real main scene writes to events.jsonl: a new game
 // with a day streak to count, one purchase of each upgrade kind, a manager hired by video, every
-// offer video, a video closed early, free upgrades, an interstitial, the map view, taps on a
-// worker and on a driving and a loading truck, a factory bought and a factory bought out. Every
+// offer video, a video closed early, free upgrades, an interstitial, the HUD's buttons and offers
+// and its debug panel, taps on a worker and on a driving and a loading truck, a factory bought
+// and a factory bought out. Every
 // line of the file must be an event of the table with the table's parameters; every event the run
 // reaches must be there; the purchase events come one per purchase; no secret setting is written.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/ui_event_system.h"
 #include "game/director/ads_manager.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/local_data_manager.h"
@@ -28,6 +30,8 @@
 #include "game/factory/loading_worker.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/rules/date_stamp.h"
+#include "game/screens/game_play_screen.h"
+#include "game/screens/top_banner_ui.h"
 #include "game/support/main_scene_run.h"
 #include "game/world/camera_move.h"
 #include "game/world/touch_script.h"
@@ -56,7 +60,6 @@ struct EventRow {
     const char* notReachedBecause;  // null: the run reaches it
 };
 
-constexpr const char* kHud = "sent by the HUD, which is not in the game yet";
 constexpr const char* kWelcome = "sent by the welcome-back screen, which is not in the game yet";
 constexpr const char* kSettings = "sent by the settings and rate-us screens, which are not in the game yet";
 constexpr const char* kTutorial = "sent by the tutorial, which is not in the game yet";
@@ -78,13 +81,13 @@ const std::vector<EventRow>& EventTable() {
         {"analytics", "boost_emplyees_rv", {}, nullptr},
         {"analytics", "boost_production_speed_rv", {}, nullptr},
         {"analytics", "interstitial_shown", {}, nullptr},
-        {"analytics", "new_factory_button_click", {}, kHud},
-        {"analytics", "production_button_click", {}, kHud},
-        {"analytics", "distribution_button_click", {}, kHud},
-        {"analytics", "vip_customer_button_click", {}, kHud},
-        {"analytics", "security_button_click", {}, kHud},
-        {"analytics", "boost_emplyees_click", {}, kHud},
-        {"analytics", "boost_production_speed_click", {}, kHud},
+        {"analytics", "new_factory_button_click", {}, nullptr},
+        {"analytics", "production_button_click", {}, nullptr},
+        {"analytics", "distribution_button_click", {}, nullptr},
+        {"analytics", "vip_customer_button_click", {}, nullptr},
+        {"analytics", "security_button_click", {}, nullptr},
+        {"analytics", "boost_emplyees_click", {}, nullptr},
+        {"analytics", "boost_production_speed_click", {}, nullptr},
         {"analytics", "map_button_click", {}, nullptr},
         {"analytics", "offline_earnings_offer", {}, kWelcome},
         {"analytics", "tap_to_increase_emplyee", {}, nullptr},
@@ -115,6 +118,8 @@ const std::vector<EventRow>& EventTable() {
         {"attribution", "candy_worker_capacity_[1-9][0-9]*", {}, nullptr},
         {"attribution", "candy_total_trucks_[1-9][0-9]*", {}, nullptr},
         {"attribution", "candy_truck_capacity_[1-9][0-9]*", {}, nullptr},
+        // The HUD banner's hidden debug panel.
+        {"analytics", "factory_unlocked_11", {}, nullptr},
         // The diagnostics, bound to no game path; the run calls them directly.
         {"analytics", "login", {}, nullptr},
         {"analytics", "progress", {{"percent", "double"}}, nullptr},
@@ -210,6 +215,8 @@ class EventFileRun {
         return events;
     }
 
+    bool Press(std::string_view name) { return engine::UiEventSystem::Of(run.world)->PressButton(name); }
+
     // A rewarded video of `purpose` for the factory on screen, played to its end (or as queued).
     void Video(const std::string& purpose) {
         game::AdsManager::instance()->ShowRewardVideo(purpose, manager->CurrFactory());
@@ -268,10 +275,27 @@ TEST(AnalyticsEventsTest, ADrivenRunWritesTheTablesEventsWithTheirParametersAndN
         EXPECT_EQ(days, 1);
     }
 
-    // One purchase of each kind in the candy factory.
-    for (const auto& [kind, unit] : kKinds) {
-        candy->BuyUpgrade(kind);
-        ++purchases[{unit, 0}];
+    // One purchase of each kind in the candy factory, on the two upgrade screens.
+    r.manager->PlayerCredit(BigInteger::Parse("1000000000000000000000000"));
+    const std::vector<std::pair<const char*, std::vector<const char*>>> screens = {
+        {"Upgrade",
+         {"yesProduct", "yesProcessLine", "yesProcessLineUpgrade", "yesWorkerCountUpgrade",
+          "yesWorkerSpeedUpgrade", "yesWorkerCapacityUpgrade"}},
+        {"Distribution", {"yesTruckCount", "yesTruckLoadSpeed", "yesTruckCapacity"}},
+    };
+    for (const auto& [screen, buttons] : screens) {
+        ASSERT_TRUE(r.Press(screen));
+        r.run.runner.RunFor(1.0);
+        for (const char* button : buttons) {
+            EXPECT_TRUE(r.Press(button)) << button;
+            r.run.runner.RunFrame();
+        }
+        EXPECT_TRUE(r.Press("Back"));
+        r.run.runner.RunFor(1.0);
+    }
+    for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+        EXPECT_EQ(candy->counters.upgradesBought[k], 1) << kKinds[k].second;
+        ++purchases[{kKinds[k].second, 0}];
     }
     // Process-line speed and worker speed bought out in the candy factory.
     for (UpgradeKind kind : {UpgradeKind::ProcessLineSpeed, UpgradeKind::WorkerSpeed}) {
@@ -305,11 +329,16 @@ TEST(AnalyticsEventsTest, ADrivenRunWritesTheTablesEventsWithTheirParametersAndN
     game::AdsManager::instance()->ShowInterstitial();
     r.run.runner.RunFor(3.0);
 
-    // The map view on and off again: one event, for switching it on.
-    game::CameraMove::instance()->OnMapButtonPress();
-    r.run.runner.RunFor(1.0);
-    game::CameraMove::instance()->OnMapButtonPress();
-    r.run.runner.RunFor(1.0);
+    // The HUD's buttons: each popup opened and closed, the map view on and off again (one event,
+    // for switching it on).
+    for (const auto& [open, close] : {std::pair{"Upgrade", "Back"}, std::pair{"Distribution", "Back"},
+                                      std::pair{"ChangeFactory", "CloseFactory"}, std::pair{"Map", "Map"}}) {
+        SCOPED_TRACE(open);
+        EXPECT_TRUE(r.Press(open));
+        r.run.runner.RunFor(1.0);
+        EXPECT_TRUE(r.Press(close));
+        r.run.runner.RunFor(1.0);
+    }
 
     // Taps: a walking worker, a driving truck, a truck at the bay.
     const auto seen = [&r](const char* name) { return [&r, name] { return Count(r.Events(), name) > 0; }; };
@@ -347,6 +376,17 @@ TEST(AnalyticsEventsTest, ADrivenRunWritesTheTablesEventsWithTheirParametersAndN
             ++purchases[{unit, 1}];
         }
     }
+
+    // The HUD's offers pressed, and the banner's debug buttons.
+    game::GamePlayScreen* hud = game::GamePlayScreen::instance();
+    ASSERT_NE(hud, nullptr);
+    hud->OnVipTruckClick(false);
+    hud->OnSecurityHireClick();
+    hud->OnExpeditLoadingClick(false);
+    hud->OnExpeditProductionClick(false);
+    game::TopBannerUI::instance()->DummyButton1();
+    game::TopBannerUI::instance()->DummyButton2();
+    ++purchases[{"worker_capacity_buy", 10}];
 
     // The diagnostics the debug buttons would call.
     auto* diagnostics = r.run.world.FindComponent<game::ServicesDiagnostics>(true);

@@ -25,6 +25,10 @@
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
 #include "game/director/r_config_manager.h"
+#include "game/screens/game_play_screen.h"
+#include "game/screens/production_upgrade_screen.h"
+#include "game/screens/top_banner_ui.h"
+#include "game/screens/truck_upgrade_screen.h"
 #include "game/distribution/traffic_manager.h"
 #include "game/support/asset_world.h"
 #include "game/world/analytic_manager.h"
@@ -62,6 +66,10 @@ class MainSceneRun : public AssetWorld {
         game::TrafficManager::ClearInstance();
         game::TouchScript::ClearInstance();
         game::TouchScript::ResetPublished();
+        game::GamePlayScreen::ClearInstance();
+        game::TopBannerUI::ClearInstance();
+        game::ProductionUpgradeScreen::ClearInstance();
+        game::TruckUpgradeScreen::ClearInstance();
         game::AdsManager::ClearInstance();
         game::AdMediationController::ClearInstance();
         game::AnalyticManager::ClearInstance();
