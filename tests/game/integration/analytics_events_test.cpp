@@ -60,8 +60,9 @@ struct EventRow {
     const char* notReachedBecause;  // null: the run reaches it
 };
 
-constexpr const char* kWelcome = "sent by the welcome-back screen, which is not in the game yet";
-constexpr const char* kSettings = "sent by the settings and rate-us screens, which are not in the game yet";
+constexpr const char* kWelcome =
+    "sent by the welcome-back screen when it opens; the screen is not in this build yet";
+constexpr const char* kSettings = "sent by the settings and rate-us screens; they are not in this build yet";
 constexpr const char* kTutorial = "sent by the tutorial, which is not in the game yet";
 
 const std::vector<EventRow>& EventTable() {
