@@ -1,7 +1,7 @@
 #!/bin/bash
 # Secrets stay secret: headless runs at the debug log level, one with the packaged keys and one
-# with keys given through the environment and the command line, a truck tapped so that tap and
-# purchase-free events are written too. Neither the ad SDK key, nor the attribution API key, nor
+# with keys given through the environment and the command line, trucks tapped and the HUD's
+# buttons pressed so that their events are written too. Neither the ad SDK key, nor the attribution API key, nor
 # any leaderboard identifier appears in the log, the event file (and its older part) or the
 # report; the event file has the run's events.
 # Usage: bash secrets.sh BUILD_DIR SOURCE_DIR
@@ -33,7 +33,13 @@ PY
 
 cat >"$WORK/tap.json" <<'JSON'
 [{"t": 6.5, "tap_object": "Truck 1 (up to 12 packages)", "hold": 0.3},
- {"t": 12, "tap_object": "Truck 2 (up to 12 packages)", "hold": 0.3}]
+ {"t": 12, "tap_object": "Truck 2 (up to 12 packages)", "hold": 0.3},
+ {"t": 14, "press": "Upgrade", "until": 16},
+ {"t": 16.5, "press": "Back", "until": 18},
+ {"t": 19, "press": "Distribution", "until": 21},
+ {"t": 21.5, "press": "Back", "until": 23},
+ {"t": 24, "press": "Map", "until": 26},
+ {"t": 27, "press": "Map", "until": 29}]
 JSON
 
 # check_run NAME SECRETS_FILE: nothing of the run holds any line of SECRETS_FILE.
@@ -63,6 +69,10 @@ grep -q '"name":"played_consecutive_days"' "$WORK/packaged/events.jsonl" ||
     fail "the day count is not in the event file"
 grep -q '"name":"tap_to_increase_truck_speed"\|"name":"tap_to_increase_truck_loading"' "$WORK/packaged/events.jsonl" ||
     fail "the truck tap is not in the event file"
+for event in production_button_click distribution_button_click map_button_click; do
+    grep -q "\"name\":\"$event\"" "$WORK/packaged/events.jsonl" || fail "$event is not in the event file"
+    grep -q "analytics event $event" "$WORK/packaged.err" || fail "no debug line names $event"
+done
 grep -q '"service":"attribution"' "$WORK/packaged/events.jsonl" ||
     grep -q 'attribution connected' "$WORK/packaged.err" || fail "attribution did not connect"
 
