@@ -12,6 +12,7 @@ change of spacing or colour is made once for every row. Usage: hud_layout.py [AS
 """
 import json
 import pathlib
+import re
 import sys
 
 INK = [0.11, 0.14, 0.2, 1]
@@ -445,12 +446,21 @@ def ad_card():
     ])}
 
 
+def dump(doc):
+    """JSON with two-space indents; lists of plain values and small components on one line."""
+    text = json.dumps(doc, indent=2)
+    # [\n  1,\n  2\n] -> [1, 2] for lists of numbers or strings.
+    text = re.sub(r"\[\s*((?:-?[\d.e]+|\"[^\"\n]*\")(?:,\s*(?:-?[\d.e]+|\"[^\"\n]*\"))*)\s*\]",
+                  lambda m: "[" + re.sub(r",\s*", ", ", m.group(1)) + "]", text)
+    return text
+
+
 def main():
     assets = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parents[2] / "assets")
     out = assets / "scenes" / "prefabs"
     for name, doc in [("hud", hud()), ("production_screen", production_screen()),
                       ("truck_screen", truck_screen()), ("ad_card", ad_card())]:
-        (out / f"{name}.json").write_text(json.dumps(doc, indent=1) + "\n")
+        (out / f"{name}.json").write_text(dump(doc) + "\n")
         print(f"wrote {out / name}.json")
 
 
