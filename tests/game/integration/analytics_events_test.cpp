@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/support/log_capture.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/director/ads_manager.h"
 #include "game/director/gameplay_manager.h"
@@ -257,6 +258,7 @@ int Count(const std::vector<json>& events, const std::string& name) {
 }
 
 TEST(AnalyticsEventsTest, ADrivenRunWritesTheTablesEventsWithTheirParametersAndNoSecret) {
+    testsupport::LogCapture log;
     EventFileRun r;
     ASSERT_NE(r.manager, nullptr);
     FactoryBase* candy = r.manager->factories[0];
@@ -417,6 +419,17 @@ TEST(AnalyticsEventsTest, ADrivenRunWritesTheTablesEventsWithTheirParametersAndN
             EXPECT_EQ(parameters[i]["type"], row->parameters[i].second) << e.dump();
         }
     }
+    // Each analytics and attribution event wrote a debug line naming it.
+    const std::string lines = log.text();
+    for (const json& e : events) {
+        if (e["service"] == "crash") {
+            continue;
+        }
+        const std::string line = std::string("[debug] ") +
+                                 (e["service"] == "analytics" ? "analytics" : "attribution") + " event " +
+                                 e["name"].get<std::string>();
+        EXPECT_NE(lines.find(line), std::string::npos) << line;
+    }
     // Every event the run reaches is there.
     for (const EventRow& row : EventTable()) {
         if (row.notReachedBecause == nullptr) {
@@ -453,11 +466,12 @@ TEST(AnalyticsEventsTest, ADrivenRunWritesTheTablesEventsWithTheirParametersAndN
     EXPECT_EQ(Count(events, "rewarded_closed_no_reward"), 1);
     EXPECT_EQ(Count(events, "upgrade_for_free_rv"), 2);
 
-    // No secret setting anywhere in the file.
+    // No secret setting anywhere in the file or in the log, debug lines included.
     const std::string text = services::test::ReadText(r.dir.Path() / services::JsonlEventSink::kFileName);
     ASSERT_FALSE(r.secrets.empty());
     for (const std::string& secret : r.secrets) {
         EXPECT_EQ(text.find(secret), std::string::npos);
+        EXPECT_EQ(lines.find(secret), std::string::npos) << "a secret is in the log";
     }
 }
 
