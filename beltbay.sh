@@ -3,6 +3,7 @@
 # configures and builds, then plays the game or runs the tests.
 #   ./beltbay.sh play [game options]   build and play
 #   ./beltbay.sh test [preset]         build and run every test (preset: default, debug or asan)
+#   ./beltbay.sh fuzz [seconds] [target...]  build the fuzz targets and run each that long (20 s)
 #   ./beltbay.sh packages              print the Debian packages it needs, one a line (CI installs
 #                                      them from this list too: .ci/run)
 set -euo pipefail
@@ -14,7 +15,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           libsqlite3-dev sqlite3 libstb-dev fonts-dejavu-core libtweeny-dev libspdlog-dev
           libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
-          xvfb xauth libgl1-mesa-dri python3 librsvg2-bin)
+          xvfb xauth libgl1-mesa-dri python3 librsvg2-bin
+          clang-14 libclang-rt-14-dev)
 
 install_packages() {
     local missing=()
@@ -54,8 +56,13 @@ case "$cmd" in
         build "$preset"
         ctest --preset "$preset"
         ;;
+    fuzz)
+        install_packages
+        build fuzz
+        exec tests/fuzz/run_fuzzers.sh "$@"
+        ;;
     *)
-        echo "usage: $0 play [game options] | test [default|debug|asan] | packages" >&2
+        echo "usage: $0 play [game options] | test [default|debug|asan] | fuzz [seconds] [target...] | packages" >&2
         exit 2
         ;;
 esac

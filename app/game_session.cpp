@@ -17,6 +17,7 @@
 #include "engine/audio/audio_clip_library.h"
 #include "engine/audio/recording_audio_device.h"
 #include "engine/backend/headless/headless_runner.h"
+#include "engine/core/bounded_file.h"
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
 #include "engine/input/object_screen_resolver.h"
@@ -40,6 +41,8 @@
 #include "game/world/global_class.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "services/app/data_dir.h"
+#include "services/app/data_dir_lock.h"
+#include "services/prefs/sqlite_preference_store.h"
 #include "services/remote_config/config_address.h"
 #include "services/settings/settings.h"
 #include "tracked_remote_config.h"
@@ -81,6 +84,15 @@ std::optional<int> LoadSettings(const RunOptions& opt, const engine::AssetStore&
     }
     if (!settings.ApplyOverrides(std::span<const std::string>(opt.settingOverrides))) {
         std::fprintf(stderr, "--set: every pair must be KEY=VALUE with a known key and a valid value\n");
+        return kExitBadArguments;
+    }
+    // An address the game would only find unusable later, when it is fetched.
+    const std::string& configUrl = settings.GetString(services::setting_keys::kRemoteConfigUrl);
+    if (settings.SourceOf(services::setting_keys::kRemoteConfigUrl) ==
+            services::Settings::Source::CommandLine &&
+        !configUrl.empty() && !services::ParseConfigAddress(configUrl)) {
+        std::fprintf(stderr, "--set: %s must be an http:// or https:// address\n",
+                     std::string(services::setting_keys::kRemoteConfigUrl).c_str());
         return kExitBadArguments;
     }
     return std::nullopt;
@@ -153,6 +165,12 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
     const game::RConfigManager* loader = game::RConfigManager::instance();
     report["tuning_source"] = std::string(
         game::ToString(loader != nullptr ? loader->tuningSource() : game::TuningSource::Packaged));
+    report["tuning_records"] = nlohmann::json::object();
+    for (const auto& [record, source] : loader != nullptr
+                                            ? loader->RecordSources()
+                                            : std::vector<std::pair<std::string, game::TuningSource>>{}) {
+        report["tuning_records"][record] = std::string(game::ToString(source));
+    }
     report["factories"] =
         manager != nullptr ? game::FactoryReport::Factories(*manager) : nlohmann::json::array();
     report["credit_earned"] =
@@ -168,7 +186,7 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
         const engine::Vec3 p = camera->node().position();
         report["camera"] = {{"position", {p.x, p.y, p.z}},
                             {"size", camera->orthographicSize},
-                            {"map_view", game::GlobalClass::isZoomCam}};
+                            {"map_view", game::GlobalClass::isZoomCam.get()}};
     }
     if (const game::TopBannerUI* banner = game::TopBannerUI::instance()) {
         // What the HUD shows now: the banner's two texts.
@@ -207,24 +225,22 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
 
     engine::InputScript script;
     if (!opt.scriptFile.empty()) {
-        std::ifstream in(opt.scriptFile);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
         std::string error;
-        if (!in || !script.Parse(text, error)) {
-            std::fprintf(stderr, "--script %s: %s\n", opt.scriptFile.c_str(),
-                         in ? error.c_str() : "cannot read the file");
+        if (!engine::ReadBoundedFile(opt.scriptFile, engine::InputScript::kMaxScriptBytes, text, error) ||
+            !script.Parse(text, error)) {
+            std::fprintf(stderr, "--script %s: %s\n", opt.scriptFile.c_str(), error.c_str());
             return kExitBadArguments;
         }
     }
 
     game::FactoryScenario scenario;
     if (!opt.scenarioFile.empty()) {
-        std::ifstream in(opt.scenarioFile);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
         std::string error;
-        if (!in || !game::FactoryScenario::Parse(text, scenario, error)) {
-            std::fprintf(stderr, "--scenario %s: %s\n", opt.scenarioFile.c_str(),
-                         in ? error.c_str() : "cannot read the file");
+        if (!engine::ReadBoundedFile(opt.scenarioFile, game::FactoryScenario::kMaxFileBytes, text, error) ||
+            !game::FactoryScenario::Parse(text, scenario, error)) {
+            std::fprintf(stderr, "--scenario %s: %s\n", opt.scenarioFile.c_str(), error.c_str());
             return kExitBadArguments;
         }
     }
@@ -232,7 +248,13 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
     const std::filesystem::path dataDir = services::ResolveDataDir(
         opt.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(opt.dataDir));
     if (!services::EnsurePrivateDir(dataDir)) {
-        return kExitFailure;
+        std::fprintf(stderr, "--data-dir %s: the folder cannot be made or used\n", dataDir.c_str());
+        return kExitBadArguments;
+    }
+    const services::DataDirLock dataDirLock(dataDir);
+    if (dataDirLock.HeldElsewhere()) {
+        std::fprintf(stderr, "--data-dir %s: another game is running on this folder\n", dataDir.c_str());
+        return kExitBadArguments;
     }
 
     engine::ComponentRegistry registry;
@@ -250,6 +272,12 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
     nlohmann::json report;
     {
         AppServices services(settings, dataDir, world.mainQueue(), !opt.headless);
+        if (services.prefs().InUse()) {
+            // Playing on would save nothing: the player's progress of this run would be lost.
+            std::fprintf(stderr, "--data-dir %s: the save is in use by another game or program\n",
+                         dataDir.c_str());
+            return kExitBadArguments;
+        }
 
         // Sounds: clips from the assets' audio folder; the mixer in a window (recorded calls when
         // there is no sound device), recorded calls headless, on the game's clock.

@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "game_session.h"
+#include "platform/sdl/screenshot_schedule.h"
 #include "run_options.h"
 
 int main(int argc, char** argv) {
@@ -47,8 +48,14 @@ int main(int argc, char** argv) {
                    "start from this stage of the game (JSON: the saved levels, credit, factories open); "
                    "it is written into the save of --data-dir")
         ->check(CLI::ExistingFile);
-    cli.add_option("--screenshot-at", opt.screenshots,
-                   "T:FILE.png, a screenshot at game time T (repeatable)");
+    cli.add_option("--screenshot-at", opt.screenshots, "T:FILE.png, a screenshot at game time T (repeatable)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                engine::ScreenshotSchedule form;
+                std::string error;
+                return form.Add(text, error) ? std::string() : error;
+            },
+            "T:FILE.png"));
     cli.add_option("--log-level", opt.logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"}));
     cli.add_flag("--frame-stats", opt.frameStats,

@@ -147,12 +147,6 @@ class Game {
         world.SetRegistry(&registry);
         world.MakeCurrent();
         facilities.emplace(world);  // as the game program gives them
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::RConfigManager::ClearInstance();
         if (save == SaveKind::kSqlite) {
             std::string pattern = (std::filesystem::temp_directory_path() / "beltbay-bench-XXXXXX").string();
             if (::mkdtemp(pattern.data()) == nullptr) {
@@ -194,11 +188,6 @@ class Game {
              manager->factoryUnlocked == (topState ? 6 : 1);
     }
     ~Game() {
-        game::GameServices::Reset();
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::RConfigManager::ClearInstance();
         store.reset();
         if (!dataDir.empty()) {
             std::error_code ec;

@@ -45,6 +45,21 @@ bad_args "--config-url" --headless --config-url ftp://example.com/config --data-
 bad_args "--set" --headless --set no_such_setting=1 --data-dir "$WORK/d"
 bad_args "--set" --headless --set ad_sim_fill_rate=7 --data-dir "$WORK/d"
 bad_args "--log-level" --headless --log-level loud
+# Forms that can never work are refused before anything runs, in headless runs too.
+for shot in abc :x.png 5: -1:x.png nan:x.png 3:x.jpg; do
+    bad_args "--screenshot-at" --headless --sim-seconds 1 --screenshot-at "$shot" --data-dir "$WORK/d"
+done
+bad_args "remote_config_url" --headless --set remote_config_url=ftp://example.com/c --data-dir "$WORK/d"
+touch "$WORK/plain-file"
+bad_args "--data-dir" --headless --sim-seconds 1 --data-dir "$WORK/plain-file/save"
+# Stage and script files: only regular files, of a bounded size, with fields of the right type.
+mkfifo "$WORK/fifo"
+bad_args "not a regular file" --headless --sim-seconds 1 --scenario "$WORK/fifo" --data-dir "$WORK/d"
+bad_args "not a regular file" --headless --sim-seconds 1 --script "$WORK/fifo" --data-dir "$WORK/d"
+echo '[{"t": 1, "drag": {"from": [0, 0], "to": [5, 5], "duration": "slow"}}]' >"$WORK/typed.json"
+bad_args "step 0: \"drag\" field \"duration\"" --headless --sim-seconds 1 --script "$WORK/typed.json" --data-dir "$WORK/d"
+python3 -c 'print("{\"credit\": \"" + "9" * 1000000 + "\"}")' >"$WORK/huge-credit.json"
+bad_args "at most 20000 characters" --headless --sim-seconds 1 --scenario "$WORK/huge-credit.json" --data-dir "$WORK/d"
 
 # The reference server on a free port, serving the table-mode sample.
 "$SERVER" --dir "$SOURCE_DIR/assets/config/remote-sample" --port 0 >"$WORK/server.out" 2>"$WORK/server.err" &

@@ -184,7 +184,7 @@ class Spawner : public Component {
 };
 
 class Counting : public Component {
-public:
+  public:
     int* counter = nullptr;
     void Update() override { ++*counter; }
 };
@@ -294,8 +294,6 @@ class Manager : public Component, public engine::Singleton<Manager> {
 class Unregistered : public Component, public engine::Singleton<Unregistered> {};
 
 TEST_F(FrameLoop, SingletonsRegisterOrAreFoundOnFirstUse) {
-    Manager::ClearInstance();
-    Unregistered::ClearInstance();
     auto* m = world.CreateNode("m")->AddComponent<Manager>();
     EXPECT_EQ(Manager::instance(), m);
     Node* hidden = world.CreateNode("hidden");
@@ -304,7 +302,6 @@ TEST_F(FrameLoop, SingletonsRegisterOrAreFoundOnFirstUse) {
     EXPECT_EQ(Unregistered::instance(), u);  // found in the scene, inactive included
     world.Destroy(&m->node());
     EXPECT_EQ(Manager::instance(), nullptr);
-    Unregistered::ClearInstance();
 }
 
 TEST(EngineCore, RandomIsSeededAndInRange) {

@@ -82,6 +82,48 @@ TEST(InputScript, RejectsMalformedScriptsNamingTheStep) {
     EXPECT_EQ(s.steps().front().t, 1.0);  // sorted by time
 }
 
+// A field of the wrong type is an error naming the step and the field, never a thrown JSON error.
+TEST(InputScript, FieldsOfTheWrongTypeAreErrorsNamingTheField) {
+    struct Case {
+        const char* script;
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"([{"t": 1, "drag": {"from": [0, 0], "to": [1, 1], "duration": "slow"}}])", "duration"},
+        {R"([{"t": 1, "drag": {"from": [0, 0], "to": [1, 1], "duration": null}}])", "duration"},
+        {R"([{"t": 1, "drag": {"from": [0, "a"], "to": [1, 1]}}])", "from"},
+        {R"([{"t": 1, "drag": [0, 0]}])", "drag"},
+        {R"([{"t": "1", "back": true}])", "\"t\""},
+        {R"([{"t": 1, "hold": null, "tap": [1, 2]}])", "hold"},
+        {R"([{"t": 1, "tap_object": 7}])", "tap_object"},
+        {R"([{"t": 1, "press": ["Map"]}])", "press"},
+        {R"([{"t": 1, "pinch": "in"}])", "pinch"},
+        {R"([{"t": 1, "pinch": 1e300}])", "pinch"},
+        {R"([{"t": 1, "tap": [1e300, 2]}])", "tap"},
+        {R"([{"t": 1e300, "back": true}])", "\"t\""},
+        {R"([{"t": 2, "press": "Map", "until": 1}])", "until"},
+        {R"([{"t": 1, "press": "Map", "until": "later"}])", "until"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        engine::InputScript s;
+        std::string error;
+        bool parsed = true;
+        EXPECT_NO_THROW(parsed = s.Parse(c.script, error));
+        EXPECT_FALSE(parsed);
+        EXPECT_NE(error.find("step 0"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.field), std::string::npos) << error;
+    }
+}
+
+TEST(InputScript, RefusesATextLongerThanTheLimit) {
+    engine::InputScript s;
+    std::string error;
+    std::string text = "[" + std::string(engine::InputScript::kMaxScriptBytes, ' ') + "]";
+    EXPECT_FALSE(s.Parse(text, error));
+    EXPECT_NE(error.find("longer than"), std::string::npos) << error;
+}
+
 class TouchLog : public engine::Component {
   public:
     std::vector<std::pair<TouchPhase, Vec2>> seen;

@@ -9,8 +9,12 @@ namespace engine {
 
 namespace {
 
-AudioClipLibrary* s_current = nullptr;
-std::unique_ptr<AudioClipLibrary> s_fallback;
+thread_local AudioClipLibrary* t_current = nullptr;
+
+// The library of a world that was given none.
+struct FallbackLibrary {
+    std::unique_ptr<AudioClipLibrary> library;
+};
 
 bool IsPlainName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.back() == '/') {
@@ -45,8 +49,8 @@ bool IsPlainName(std::string_view name) {
 AudioClipLibrary::AudioClipLibrary(std::filesystem::path assetsRoot) : m_root(std::move(assetsRoot)) {}
 
 AudioClipLibrary::~AudioClipLibrary() {
-    if (s_current == this) {
-        s_current = nullptr;
+    if (t_current == this) {
+        t_current = nullptr;
     }
 }
 
@@ -93,8 +97,8 @@ SoundClip AudioClipLibrary::Load(std::string_view name) {
 }
 
 AudioClipLibrary& AudioClipLibrary::Current() {
-    if (s_current != nullptr) {
-        return *s_current;
+    if (t_current != nullptr) {
+        return *t_current;
     }
     std::filesystem::path root;
     if (World* world = World::Current(); world != nullptr && world->assets() != nullptr) {
@@ -102,14 +106,15 @@ AudioClipLibrary& AudioClipLibrary::Current() {
     } else {
         root = AssetStore::LocateDefaultRoot(std::filesystem::path());
     }
-    if (s_fallback == nullptr || s_fallback->assetsRoot() != root) {
-        s_fallback = std::make_unique<AudioClipLibrary>(root);
+    std::unique_ptr<AudioClipLibrary>& fallback = StateTable::Current().Get<FallbackLibrary>().library;
+    if (fallback == nullptr || fallback->assetsRoot() != root) {
+        fallback = std::make_unique<AudioClipLibrary>(root);
     }
-    return *s_fallback;
+    return *fallback;
 }
 
 void AudioClipLibrary::SetCurrent(AudioClipLibrary* library) {
-    s_current = library;
+    t_current = library;
 }
 
 }  // namespace engine

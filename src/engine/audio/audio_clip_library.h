@@ -30,10 +30,12 @@ class AudioClipLibrary {
     std::filesystem::path PathOf(std::string_view name) const;
     std::size_t loadedCount() const { return m_clips.size(); }
 
-    // The library the game loads clips from: the one the app set, else one on the assets folder of
-    // the current world (made again when that folder changes), else one on the default assets.
+    // The library the game on this thread loads clips from: the one the app set for the thread,
+    // else one of the current world on its assets folder (made again when that folder changes),
+    // else one on the default assets.
     static AudioClipLibrary& Current();
-    // Null goes back to the default. The library must outlive its use as the current one.
+    // For this thread; null goes back to the default. The library must outlive its use as the
+    // current one.
     static void SetCurrent(AudioClipLibrary* library);
 
   private:

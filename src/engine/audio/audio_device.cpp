@@ -1,16 +1,22 @@
 #include "engine/audio/audio_device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "engine/audio/recording_audio_device.h"
+#include "engine/core/state_table.h"
 
 namespace engine {
 
 namespace {
 
-AudioDevice* s_current = nullptr;
-VoiceId s_nextVoice = 0;
+thread_local AudioDevice* t_current = nullptr;
+
+// The recording device of a world that was given none.
+struct FallbackDevice {
+    RecordingAudioDevice device;
+};
 
 constexpr float kMinDistance = 1.f;
 constexpr float kMaxDistance = 500.f;
@@ -18,8 +24,8 @@ constexpr float kMaxDistance = 500.f;
 }  // namespace
 
 AudioDevice::~AudioDevice() {
-    if (s_current == this) {
-        s_current = nullptr;
+    if (t_current == this) {
+        t_current = nullptr;
     }
 }
 
@@ -39,23 +45,23 @@ float AudioDevice::SpatialGain(const VoiceSettings& settings) const {
 }
 
 AudioDevice& AudioDevice::Current() {
-    if (s_current != nullptr) {
-        return *s_current;
+    if (t_current != nullptr) {
+        return *t_current;
     }
-    static RecordingAudioDevice fallback;
-    return fallback;
+    return StateTable::Current().Get<FallbackDevice>().device;
 }
 
 void AudioDevice::SetCurrent(AudioDevice* device) {
-    s_current = device;
+    t_current = device;
 }
 
 VoiceId AudioDevice::NextVoiceId() {
-    ++s_nextVoice;
-    if (s_nextVoice == kNoVoice) {
-        ++s_nextVoice;
+    static std::atomic<VoiceId> next{0};
+    VoiceId id = ++next;
+    if (id == kNoVoice) {
+        id = ++next;
     }
-    return s_nextVoice;
+    return id;
 }
 
 }  // namespace engine

@@ -21,8 +21,8 @@ struct VoiceSettings {
 };
 
 // Where sounds go: a sound card (the SDL device) or a record of what would have played (the
-// recording device, headless and in tests). Sources talk to AudioDevice::Current(). Everything
-// runs on the main thread.
+// recording device, headless and in tests). Sources talk to AudioDevice::Current(). A device is
+// used by the thread of one world.
 class AudioDevice {
   public:
     AudioDevice() = default;
@@ -52,13 +52,17 @@ class AudioDevice {
     // units; a blend between 0 and 1 mixes the two.
     float SpatialGain(const VoiceSettings& settings) const;
 
-    // The device the game plays through: the one the app set, else a process-wide recording
-    // device (so a run without a window, or without a sound card, carries on silently).
+    // The device the game on this thread plays through: the one the app set for the thread, else
+    // a recording device of the thread's world (so a run without a window, or without a sound
+    // card, carries on silently, and two worlds never record into one device).
     static AudioDevice& Current();
-    // Null goes back to the recording device. A device that is destroyed stops being current.
+    // For this thread; null goes back to the recording device. A device that is destroyed stops
+    // being current on the thread that destroys it.
     static void SetCurrent(AudioDevice* device);
 
   protected:
+    // A new voice number, never kNoVoice. Numbered for the whole process (atomically), so that a
+    // voice of one device is never taken for a voice of another, whichever thread plays it.
     static VoiceId NextVoiceId();
 
   private:

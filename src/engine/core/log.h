@@ -1,7 +1,8 @@
 #pragma once
 
 // The engine's debug log: one line per event, for people. Game and services log through these
-// macros-free helpers, which forward to spdlog's default logger.
+// macros-free helpers, which forward to spdlog's default logger. Process-wide by nature: the log is
+// the program's (standard error), shared by every world and thread; spdlog's logger is thread-safe.
 #include <spdlog/spdlog.h>
 
 namespace engine::log {

@@ -12,79 +12,144 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
-bool ReadPoint(const json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
+
+// Far above any real screen, time or zoom; keeps every value a float can hold.
+constexpr double kMaxMagnitude = 1e9;
+
+bool ReadNumber(const json& j, double lowest, double& out) {
+    if (!j.is_number()) {
         return false;
     }
-    out = {j[0].get<float>(), j[1].get<float>()};
+    const double value = j.get<double>();
+    if (!(value >= lowest && value <= kMaxMagnitude)) {
+        return false;
+    }
+    out = value;
     return true;
 }
+
+bool ReadPoint(const json& j, Vec2& out) {
+    double x = 0.0;
+    double y = 0.0;
+    if (!j.is_array() || j.size() != 2 || !ReadNumber(j[0], -kMaxMagnitude, x) ||
+        !ReadNumber(j[1], -kMaxMagnitude, y)) {
+        return false;
+    }
+    out = {static_cast<float>(x), static_cast<float>(y)};
+    return true;
+}
+
+// One step; false with the reason, naming the field, in `error`.
+bool ParseStep(const json& s, InputScript::Step& step, std::string& error) {
+    using Kind = InputScript::Step::Kind;
+    if (!s.is_object()) {
+        error = "a step is a JSON object";
+        return false;
+    }
+    const auto field = [&s](const char* name) -> const json* {
+        const auto it = s.find(name);
+        return it == s.end() ? nullptr : &*it;
+    };
+    const json* t = field("t");
+    if (t == nullptr || !ReadNumber(*t, 0.0, step.t)) {
+        error = "needs a time \"t\", a number of seconds, 0 or more";
+        return false;
+    }
+    if (const json* hold = field("hold"); hold != nullptr && !ReadNumber(*hold, 0.0, step.duration)) {
+        error = "\"hold\" must be a number of seconds, 0 or more";
+        return false;
+    }
+    if (const json* tap = field("tap")) {
+        step.kind = Kind::Tap;
+        if (!ReadPoint(*tap, step.from)) {
+            error = "\"tap\" must be a point [x, y]";
+            return false;
+        }
+    } else if (const json* object = field("tap_object")) {
+        step.kind = Kind::TapObject;
+        if (!object->is_string()) {
+            error = "\"tap_object\" must be an object path (text)";
+            return false;
+        }
+        step.name = object->get<std::string>();
+    } else if (const json* drag = field("drag")) {
+        step.kind = Kind::Drag;
+        if (!drag->is_object()) {
+            error = "\"drag\" must be an object with \"from\", \"to\" and \"duration\"";
+            return false;
+        }
+        const auto from = drag->find("from");
+        const auto to = drag->find("to");
+        if (from == drag->end() || to == drag->end() || !ReadPoint(*from, step.from) ||
+            !ReadPoint(*to, step.to)) {
+            error = "\"drag\" needs \"from\" and \"to\" points [x, y]";
+            return false;
+        }
+        step.duration = 0.5;
+        if (const auto duration = drag->find("duration");
+            duration != drag->end() && !ReadNumber(*duration, -kMaxMagnitude, step.duration)) {
+            error = "\"drag\" field \"duration\" must be a number of seconds";
+            return false;
+        }
+        if (step.duration <= 0.0) {
+            step.duration = 0.01;
+        }
+    } else if (const json* pinch = field("pinch")) {
+        step.kind = Kind::Pinch;
+        double amount = 0.0;
+        if (!ReadNumber(*pinch, -kMaxMagnitude, amount)) {
+            error = "\"pinch\" must be a number of wheel steps";
+            return false;
+        }
+        step.amount = static_cast<float>(amount);
+    } else if (const json* press = field("press")) {
+        step.kind = Kind::Press;
+        if (!press->is_string()) {
+            error = "\"press\" must be a button name (text)";
+            return false;
+        }
+        step.name = press->get<std::string>();
+        if (const json* until = field("until"); until != nullptr && !ReadNumber(*until, step.t, step.until)) {
+            error = "\"until\" must be a game time no earlier than \"t\"";
+            return false;
+        }
+    } else if (field("back") != nullptr) {
+        step.kind = Kind::Back;
+    } else {
+        error = "no known action (tap, tap_object, drag, pinch, press, back)";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
     m_steps.clear();
     m_retries.clear();
     m_next = 0;
+    if (text.size() > kMaxScriptBytes) {
+        error = "longer than " + std::to_string(kMaxScriptBytes) + " bytes";
+        return false;
+    }
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_array()) {
         error = "a script is a JSON list of steps";
         return false;
     }
+    std::vector<Step> steps;
+    steps.reserve(doc.size());
     for (std::size_t i = 0; i < doc.size(); ++i) {
-        const json& s = doc[i];
-        const std::string where = "step " + std::to_string(i);
-        if (!s.is_object() || !s.contains("t") || !s["t"].is_number() || s["t"].get<double>() < 0.0) {
-            error = where + ": needs a time \"t\" in seconds";
-            return false;
-        }
         Step step;
-        step.t = s["t"].get<double>();
-        if (s.contains("hold") && (!s["hold"].is_number() || s["hold"].get<double>() < 0.0)) {
-            error = where + ": \"hold\" is a number of seconds";
+        std::string problem;
+        if (!ParseStep(doc[i], step, problem)) {
+            error = "step " + std::to_string(i) + ": " + problem;
             return false;
         }
-        step.duration = s.value("hold", 0.0);
-        if (s.contains("tap")) {
-            step.kind = Step::Kind::Tap;
-            if (!ReadPoint(s["tap"], step.from)) {
-                error = where + ": \"tap\" needs [x, y]";
-                return false;
-            }
-        } else if (s.contains("tap_object") && s["tap_object"].is_string()) {
-            step.kind = Step::Kind::TapObject;
-            step.name = s["tap_object"].get<std::string>();
-        } else if (s.contains("drag") && s["drag"].is_object()) {
-            const json& d = s["drag"];
-            step.kind = Step::Kind::Drag;
-            if (!d.contains("from") || !d.contains("to") || !ReadPoint(d["from"], step.from) ||
-                !ReadPoint(d["to"], step.to)) {
-                error = where + ": \"drag\" needs \"from\" and \"to\" points";
-                return false;
-            }
-            step.duration = d.value("duration", 0.5);
-            if (step.duration <= 0.0) {
-                step.duration = 0.01;
-            }
-        } else if (s.contains("pinch") && s["pinch"].is_number()) {
-            step.kind = Step::Kind::Pinch;
-            step.amount = s["pinch"].get<float>();
-        } else if (s.contains("press") && s["press"].is_string()) {
-            step.kind = Step::Kind::Press;
-            step.name = s["press"].get<std::string>();
-            if (s.contains("until") && (!s["until"].is_number() || s["until"].get<double>() < step.t)) {
-                error = where + ": \"until\" is a game time no earlier than \"t\"";
-                return false;
-            }
-            step.until = s.value("until", 0.0);
-        } else if (s.contains("back")) {
-            step.kind = Step::Kind::Back;
-        } else {
-            error = where + ": no known action (tap, tap_object, drag, pinch, press, back)";
-            return false;
-        }
-        m_steps.push_back(std::move(step));
+        steps.push_back(std::move(step));
     }
-    std::stable_sort(m_steps.begin(), m_steps.end(), [](const Step& a, const Step& b) { return a.t < b.t; });
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.t < b.t; });
+    m_steps = std::move(steps);
     return true;
 }
 

@@ -35,7 +35,11 @@ class InputScript {
         std::string name;
     };
 
-    // Parses a script; false with `error` (naming the step) when malformed.
+    // Longest script text read, far above any real one.
+    static constexpr std::size_t kMaxScriptBytes = 16u << 20;
+
+    // Parses a script; false with `error` (naming the step and the field) when malformed: a field
+    // of the wrong type or out of range, or a text longer than kMaxScriptBytes. Never throws.
     bool Parse(const std::string& text, std::string& error);
     bool empty() const { return m_steps.empty(); }
     const std::vector<Step>& steps() const { return m_steps; }

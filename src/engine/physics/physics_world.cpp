@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::size_t kMinRoom = 64;
 
-std::vector<std::pair<const World*, PhysicsWorld*>>& Attached() {
-    static std::vector<std::pair<const World*, PhysicsWorld*>> attached;
-    return attached;
-}
-
 std::uint64_t KeyOf(std::uint32_t a, std::uint32_t b) {
     return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
 }
@@ -24,7 +19,7 @@ std::uint64_t KeyOf(std::uint32_t a, std::uint32_t b) {
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(World& world) : m_world(world) {
-    Attached().emplace_back(&world, this);
+    world.state().Attach(this);
     world.AddSystem(this);
     // Colliders enabled before the physics existed join now.
     std::vector<BoxCollider*> existing = world.FindComponents<BoxCollider>(false);
@@ -37,17 +32,11 @@ PhysicsWorld::PhysicsWorld(World& world) : m_world(world) {
 
 PhysicsWorld::~PhysicsWorld() {
     m_world.RemoveSystem(this);
-    auto& attached = Attached();
-    std::erase_if(attached, [this](const auto& p) { return p.second == this; });
+    m_world.state().Detach(this);
 }
 
 PhysicsWorld* PhysicsWorld::Of(const World& world) {
-    for (const auto& [w, physics] : Attached()) {
-        if (w == &world) {
-            return physics;
-        }
-    }
-    return nullptr;
+    return world.state().Attached<PhysicsWorld>();
 }
 
 // ---- colliders ----

@@ -13,11 +13,6 @@ namespace engine {
 
 namespace {
 
-std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
-
 float SafeDepth(float z) {
     constexpr float kTiny = 1e-6f;
     if (std::abs(z) < kTiny) {
@@ -35,10 +30,7 @@ Camera* Camera::main() {
 
 Camera* Camera::main(const World& world) {
     Camera* first = nullptr;
-    for (Camera* c : Cameras()) {
-        if (&c->world() != &world) {
-            continue;
-        }
+    for (Camera* c : Camera::allCameras(world)) {
         if (c->node().tag() == "MainCamera") {
             return c;
         }
@@ -50,18 +42,22 @@ Camera* Camera::main(const World& world) {
 }
 
 const std::vector<Camera*>& Camera::allCameras() {
-    return Cameras();
+    return StateTable::Current().Listed<Camera>();
+}
+
+const std::vector<Camera*>& Camera::allCameras(const World& world) {
+    return world.state().Listed<Camera>();
 }
 
 void Camera::OnEnable() {
-    auto& cams = Cameras();
+    auto& cams = world().state().List<Camera>();
     if (std::find(cams.begin(), cams.end(), this) == cams.end()) {
         cams.push_back(this);
     }
 }
 
 void Camera::OnDisable() {
-    auto& cams = Cameras();
+    auto& cams = world().state().List<Camera>();
     cams.erase(std::remove(cams.begin(), cams.end(), this), cams.end());
 }
 

@@ -39,8 +39,10 @@ class Camera : public Component {
     // (the current world by default); null when there is none.
     static Camera* main();
     static Camera* main(const World& world);
-    // Every active and enabled camera of every world, in the order they were enabled.
+    // Every active and enabled camera of `world` (the current world by default), in the order
+    // they were enabled.
     static const std::vector<Camera*>& allCameras();
+    static const std::vector<Camera*>& allCameras(const World& world);
 
     float aspect() const;
     float pixelWidth() const;

@@ -5,15 +5,11 @@
 
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 
 namespace {
-
-std::vector<std::pair<const World*, MaterialLibrary*>>& Attached() {
-    static std::vector<std::pair<const World*, MaterialLibrary*>> attached;
-    return attached;
-}
 
 // Reads [x, y, ...] of `n` (or, for colours, 3 or 4) numbers; false when it is not one.
 bool ReadNumbers(const nlohmann::json& j, std::size_t minCount, std::size_t maxCount, float* out) {
@@ -75,21 +71,18 @@ bool ReadMaterial(const nlohmann::json& j, Material& m, std::string& error) {
 MaterialLibrary::MaterialLibrary(World* world)
     : m_world(world), m_default(std::make_shared<Material>("Default")) {
     if (m_world != nullptr) {
-        Attached().emplace_back(m_world, this);
+        m_world->state().Attach(this);
     }
 }
 
 MaterialLibrary::~MaterialLibrary() {
-    std::erase_if(Attached(), [this](const auto& p) { return p.second == this; });
+    if (m_world != nullptr) {
+        m_world->state().Detach(this);
+    }
 }
 
 MaterialLibrary* MaterialLibrary::Of(const World& world) {
-    for (const auto& [w, lib] : Attached()) {
-        if (w == &world) {
-            return lib;
-        }
-    }
-    return nullptr;
+    return world.state().Attached<MaterialLibrary>();
 }
 
 std::shared_ptr<Material> MaterialLibrary::Find(std::string_view name) const {

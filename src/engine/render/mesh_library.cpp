@@ -52,6 +52,7 @@ std::shared_ptr<const MeshData> MeshLibrary::Find(std::string_view name) const {
             return p;
         }
     }
+    const std::lock_guard lock(m_mutex);
     const auto it = m_named.find(name);
     return it != m_named.end() ? it->second : nullptr;
 }
@@ -63,6 +64,7 @@ const std::shared_ptr<const MeshData>& MeshLibrary::Primitive(PrimitiveMesh kind
 std::shared_ptr<const MeshData> MeshLibrary::Register(MeshData mesh) {
     ComputeBounds(mesh);
     auto shared = std::make_shared<const MeshData>(std::move(mesh));
+    const std::lock_guard lock(m_mutex);
     m_named[shared->name] = shared;
     return shared;
 }

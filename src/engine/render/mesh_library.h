@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,10 @@ struct MeshData {
 enum class PrimitiveMesh : std::uint8_t { Box, Cylinder, Sphere, Plane };
 
 // The meshes renderers can name: the procedural primitives, made once, and meshes that code
-// registers by name (composites of primitives, for instance). Shared by the whole program; the
-// GL back end uploads each once.
+// registers by name (composites of primitives, for instance). Shared by the whole program on
+// purpose: a mesh never changes once made (a new one of the same name replaces it), so every
+// world (every thread) shares them; the name table is guarded by a lock. The GL back end uploads
+// each once.
 //
 // Primitive sizes, all centred on the origin: "box" 1 x 1 x 1; "cylinder" diameter 1 across x and z,
 // height 1 along y; "sphere" diameter 1; "plane" 1 x 1 in x and z, facing +y.
@@ -60,6 +63,7 @@ class MeshLibrary {
   private:
     MeshLibrary();
     std::shared_ptr<const MeshData> m_primitives[4];
+    mutable std::mutex m_mutex;  // guards m_named
     std::map<std::string, std::shared_ptr<const MeshData>, std::less<>> m_named;
 };
 

@@ -11,10 +11,10 @@ namespace engine {
 
 namespace {
 
-std::vector<MeshRenderer*>& Enabled() {
-    static std::vector<MeshRenderer*> renderers;
-    return renderers;
-}
+// The material of a renderer that names none when the world has no material library.
+struct FallbackMaterialOf {
+    std::shared_ptr<Material> material = std::make_shared<Material>("Default");
+};
 
 const char* PrimitiveName(PrimitiveMesh kind) {
     switch (kind) {
@@ -30,9 +30,8 @@ const char* PrimitiveName(PrimitiveMesh kind) {
     return "box";
 }
 
-const std::shared_ptr<Material>& FallbackMaterial() {
-    static const std::shared_ptr<Material> fallback = std::make_shared<Material>("Default");
-    return fallback;
+const std::shared_ptr<Material>& FallbackMaterial(World& world) {
+    return world.state().Get<FallbackMaterialOf>().material;
 }
 
 }  // namespace
@@ -87,7 +86,7 @@ void MeshRenderer::ResolveMaterial() const {
             log::Warn("renderer {}: no material named '{}'; using the default material", node().PathName(),
                       m_materialName);
         }
-        m_material = library != nullptr ? library->defaultMaterial() : FallbackMaterial();
+        m_material = library != nullptr ? library->defaultMaterial() : FallbackMaterial(world());
     }
 }
 
@@ -97,7 +96,7 @@ const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() const {
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
-    m_material = material ? std::move(material) : FallbackMaterial();
+    m_material = material ? std::move(material) : FallbackMaterial(world());
     m_materialName = m_material->name;
     m_materialDirty = false;
     m_ownMaterial = false;
@@ -126,7 +125,7 @@ bool MeshRenderer::IsVisibleTo(const Camera& camera) const {
 }
 
 bool MeshRenderer::isVisible() const {
-    for (const Camera* c : Camera::allCameras()) {
+    for (const Camera* c : Camera::allCameras(world())) {
         if (IsVisibleTo(*c)) {
             return true;
         }
@@ -135,7 +134,11 @@ bool MeshRenderer::isVisible() const {
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() {
-    return Enabled();
+    return StateTable::Current().Listed<MeshRenderer>();
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers(const World& world) {
+    return world.state().Listed<MeshRenderer>();
 }
 
 void MeshRenderer::Awake() {
@@ -144,14 +147,14 @@ void MeshRenderer::Awake() {
 }
 
 void MeshRenderer::OnEnable() {
-    auto& list = Enabled();
+    auto& list = world().state().List<MeshRenderer>();
     if (std::find(list.begin(), list.end(), this) == list.end()) {
         list.push_back(this);
     }
 }
 
 void MeshRenderer::OnDisable() {
-    auto& list = Enabled();
+    auto& list = world().state().List<MeshRenderer>();
     const auto it = std::find(list.begin(), list.end(), this);
     if (it != list.end()) {
         *it = list.back();

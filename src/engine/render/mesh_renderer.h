@@ -44,8 +44,10 @@ class MeshRenderer : public Component {
     bool isVisible() const;
     bool IsVisibleTo(const Camera& camera) const;
 
-    // Every active and enabled renderer of every world (for the back end), in no fixed order.
+    // Every active and enabled renderer of `world` (the current world by default; for the back
+    // end), in no fixed order.
     static const std::vector<MeshRenderer*>& enabledRenderers();
+    static const std::vector<MeshRenderer*>& enabledRenderers(const World& world);
 
     void Awake() override;
     void OnEnable() override;

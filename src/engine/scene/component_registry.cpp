@@ -5,6 +5,7 @@
 namespace engine {
 
 namespace {
+// Process-wide on purpose: a component type has one id and one name in every world.
 std::mutex& NamesMutex() {
     static std::mutex m;
     return m;

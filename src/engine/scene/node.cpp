@@ -11,6 +11,7 @@
 
 namespace engine {
 
+// Process-wide on purpose: a component type has the same id in every world.
 std::uint32_t ComponentTypeIdOf(const std::type_info& type) {
     static std::mutex mutex;
     static std::unordered_map<std::type_index, std::uint32_t> ids;

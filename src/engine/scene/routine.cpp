@@ -19,7 +19,22 @@ constexpr std::size_t kClassCount = 64;
 struct FreeBlock {
     FreeBlock* next;
 };
-thread_local std::array<FreeBlock*, kClassCount> t_freeLists{};
+// A thread's free frames go back to the heap when the thread ends (a world stepped on a worker
+// thread leaves none behind).
+struct FreeLists {
+    std::array<FreeBlock*, kClassCount> heads{};
+    FreeBlock*& operator[](std::size_t cls) { return heads[cls]; }
+    ~FreeLists() {
+        for (FreeBlock*& head : heads) {
+            while (head != nullptr) {
+                FreeBlock* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+        }
+    }
+};
+thread_local FreeLists t_freeLists;
 thread_local std::size_t t_lastFrameSize = 0;
 thread_local std::size_t t_heapFrames = 0;
 

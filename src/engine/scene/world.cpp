@@ -7,13 +7,15 @@
 
 namespace engine {
 
-World* World::s_current = nullptr;
-
 World::World(std::uint64_t seed) : m_random(seed), m_root(new Node(*this, "")) {
-    s_current = this;
+    MakeCurrent();
 }
 
 World::~World() {
+    // The scene's objects reach this world's shared state while they go, whichever world the
+    // thread was running: this one is bound until its state is gone.
+    World* const before = s_current == this ? nullptr : s_current;
+    MakeCurrent();
     // Everything gets OnDisable and OnDestroy, routines end, then memory goes.
     m_root->MarkDestroyed();
     for (RoutineState* s : m_routines) {
@@ -31,8 +33,12 @@ World::~World() {
     m_delayed.clear();
     m_delayedIncoming.clear();
     m_root.reset();
-    if (s_current == this) {
+    m_state.Clear();
+    if (before != nullptr) {
+        before->MakeCurrent();
+    } else {
         s_current = nullptr;
+        StateTable::Bind(nullptr);
     }
 }
 
@@ -185,7 +191,7 @@ void World::RunPendingStarts() {
 // ---- the frame ----
 
 void World::Step(double realDeltaSeconds) {
-    s_current = this;
+    MakeCurrent();
     if (realDeltaSeconds < 0.0) {
         realDeltaSeconds = 0.0;
     }
@@ -370,6 +376,7 @@ bool World::LoadSceneNow(int index) {
         }
         return false;
     }
+    MakeCurrent();
     for (std::size_t i = 0; i < m_root->m_children.size(); ++i) {
         Node* top = m_root->m_children[i].get();
         if (!top->m_dontDestroyOnLoad) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/random.h"
+#include "engine/core/state_table.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/scene/component.h"
@@ -44,9 +45,18 @@ class World {
     World& operator=(const World&) = delete;
     ~World();
 
-    // The world whose frame is running or that was created last; singletons look here.
+    // The world of this thread: the one whose frame is running or that was loaded or created last
+    // on it; singletons and the game's shared fields look here. Each thread has its own.
     static World* Current() { return s_current; }
-    void MakeCurrent() { s_current = this; }
+    void MakeCurrent() {
+        s_current = this;
+        StateTable::Bind(&m_state);
+    }
+
+    // The shared state of this world (its singletons, flags, pools by name, cameras...): made on
+    // first use, gone with the world.
+    StateTable& state() { return m_state; }
+    const StateTable& state() const { return m_state; }
 
     Time& time() { return m_time; }
     const Time& time() const { return m_time; }
@@ -144,8 +154,10 @@ class World {
     void FinishRoutine(RoutineState* state);
     void Resume(RoutineState* state);
 
-    static World* s_current;
+    static inline thread_local World* s_current = nullptr;
 
+    // First member: it outlives the scene, whose objects reach it while they are destroyed.
+    StateTable m_state;
     Time m_time;
     Random m_random;
     Input m_input;
@@ -200,28 +212,42 @@ class World {
     std::vector<Component*> m_awakeBatch;
 };
 
-// Scene singletons: `instance()` returns the registered object, else finds one in the scene.
+// Scene singletons: `instance()` returns the object registered in the world of this thread, else
+// finds one in that world's scene. Each world keeps its own.
 template <typename T>
 class Singleton {
   public:
     static T* instance() {
-        if (s_instance == nullptr && World::Current() != nullptr) {
-            s_instance = World::Current()->FindComponent<T>(true);
+        World* world = World::Current();
+        if (world == nullptr) {
+            return nullptr;
         }
-        return s_instance;
+        T*& registered = world->state().template Get<Slot>().instance;
+        if (registered == nullptr) {
+            registered = world->FindComponent<T>(true);
+        }
+        return registered;
     }
-    static void ClearInstance() { s_instance = nullptr; }
+    // Forgets the registered object of this thread's world (it is found again on the next call).
+    static void ClearInstance() {
+        if (World* world = World::Current()) {
+            world->state().template Get<Slot>().instance = nullptr;
+        }
+    }
 
   protected:
-    void RegisterInstance(T* self) { s_instance = self; }
+    void RegisterInstance(T* self) { self->world().state().template Get<Slot>().instance = self; }
     void UnregisterInstance(T* self) {
-        if (s_instance == self) {
-            s_instance = nullptr;
+        if (Slot* slot = self->world().state().template Find<Slot>();
+            slot != nullptr && slot->instance == self) {
+            slot->instance = nullptr;
         }
     }
 
   private:
-    static inline T* s_instance = nullptr;
+    struct Slot {
+        T* instance = nullptr;
+    };
 };
 
 }  // namespace engine

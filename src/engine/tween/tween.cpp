@@ -1,5 +1,7 @@
 #include "engine/tween/tween.h"
 
+#include <atomic>
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -11,9 +13,9 @@ TweenHandle StartOrJump(Node& node, TweenProperty property, const Vec3& target, 
     if (Tweener* tweener = Tweener::Of(node.world())) {
         return tweener->Start(node, property, target, duration, space, ease, mode);
     }
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
+    // Once for the process: the fault is in how the program was put together, not in a world.
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true)) {
         log::Error("no tweener in this world: tweens jump to their targets");
     }
     if (property == TweenProperty::Position) {

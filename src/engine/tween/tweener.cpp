@@ -7,11 +7,6 @@ namespace engine {
 
 namespace {
 
-std::vector<std::pair<const World*, Tweener*>>& Attached() {
-    static std::vector<std::pair<const World*, Tweener*>> attached;
-    return attached;
-}
-
 Vec3 SafeDivide(const Vec3& a, const Vec3& b) {
     return {b.x != 0.f ? a.x / b.x : a.x, b.y != 0.f ? a.y / b.y : a.y, b.z != 0.f ? a.z / b.z : a.z};
 }
@@ -19,22 +14,17 @@ Vec3 SafeDivide(const Vec3& a, const Vec3& b) {
 }  // namespace
 
 Tweener::Tweener(World& world) : m_world(world) {
-    Attached().emplace_back(&world, this);
+    world.state().Attach(this);
     world.AddSystem(this);
 }
 
 Tweener::~Tweener() {
     m_world.RemoveSystem(this);
-    std::erase_if(Attached(), [this](const auto& p) { return p.second == this; });
+    m_world.state().Detach(this);
 }
 
 Tweener* Tweener::Of(const World& world) {
-    for (const auto& [w, t] : Attached()) {
-        if (w == &world) {
-            return t;
-        }
-    }
-    return nullptr;
+    return world.state().Attached<Tweener>();
 }
 
 Vec3 Tweener::Read(const Node& node, TweenProperty property, Space space) {

@@ -7,15 +7,6 @@
 
 namespace engine {
 
-namespace {
-
-std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
-
-}  // namespace
-
 float Canvas::ScaleFactorFor(float screenWidth, float screenHeight) const {
     if (screenWidth <= 0.f || screenHeight <= 0.f || referenceResolution.x <= 0.f ||
         referenceResolution.y <= 0.f) {
@@ -47,18 +38,22 @@ bool Canvas::isRootCanvas() const {
 }
 
 const std::vector<Canvas*>& Canvas::allCanvases() {
-    return Canvases();
+    return StateTable::Current().Listed<Canvas>();
+}
+
+const std::vector<Canvas*>& Canvas::allCanvases(const World& world) {
+    return world.state().Listed<Canvas>();
 }
 
 void Canvas::OnEnable() {
-    auto& all = Canvases();
+    auto& all = world().state().List<Canvas>();
     if (std::find(all.begin(), all.end(), this) == all.end()) {
         all.push_back(this);
     }
 }
 
 void Canvas::OnDisable() {
-    std::erase(Canvases(), this);
+    std::erase(world().state().List<Canvas>(), this);
 }
 
 void Canvas::Reflect(FieldVisitor& v) {

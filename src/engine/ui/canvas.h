@@ -37,8 +37,10 @@ class Canvas : public Component {
     // True when no other Canvas is above this one in the hierarchy.
     bool isRootCanvas() const;
 
-    // Every active and enabled canvas of every world, in the order they were enabled.
+    // Every active and enabled canvas of `world` (the current world by default), in the order
+    // they were enabled.
     static const std::vector<Canvas*>& allCanvases();
+    static const std::vector<Canvas*>& allCanvases(const World& world);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -42,6 +42,11 @@ std::filesystem::path FontLibrary::FontPath(std::string_view name, const AssetSt
 }
 
 const FontFace* FontLibrary::Face(std::string_view name, const AssetStore* assets) {
+    const std::lock_guard lock(m_mutex);
+    return FaceLocked(name, assets);
+}
+
+const FontFace* FontLibrary::FaceLocked(std::string_view name, const AssetStore* assets) {
     for (const FaceEntry& e : m_faces) {
         if (e.name == name) {
             return e.face.get();
@@ -71,7 +76,8 @@ const FontFace* FontLibrary::Face(std::string_view name, const AssetStore* asset
 }
 
 const FontAtlas* FontLibrary::Atlas(std::string_view name, int pixelSize, const AssetStore* assets) {
-    const FontFace* face = Face(name, assets);
+    const std::lock_guard lock(m_mutex);
+    const FontFace* face = FaceLocked(name, assets);
     if (face == nullptr) {
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@ class FontFace;
 
 // The fonts of the process and their atlases, loaded on first use and kept for the life of the
 // program (fonts are few and their atlases small; text stays sharp at every size in use).
+// Process-wide on purpose: a font and its atlas never change once made, so every world (every
+// thread) shares them; the lists are guarded by a lock.
 // Fonts are TrueType files "fonts/<name>.ttf" of the assets folder: "DejaVuSans" and
 // "DejaVuSans-Bold" ship with the game. Names are plain file names (letters, digits, '-', '_').
 class FontLibrary {
@@ -32,11 +35,15 @@ class FontLibrary {
     const FontAtlas* Atlas(std::string_view name, int pixelSize, const AssetStore* assets = nullptr);
 
     // Atlases built so far (for tests and reports).
-    std::size_t atlasCount() const { return m_atlases.size(); }
+    std::size_t atlasCount() const {
+        const std::lock_guard lock(m_mutex);
+        return m_atlases.size();
+    }
 
   private:
     FontLibrary() = default;
     std::filesystem::path FontPath(std::string_view name, const AssetStore* assets) const;
+    const FontFace* FaceLocked(std::string_view name, const AssetStore* assets);
 
     struct FaceEntry {
         std::string name;
@@ -47,6 +54,7 @@ class FontLibrary {
         int pixelSize;
         std::unique_ptr<FontAtlas> atlas;
     };
+    mutable std::mutex m_mutex;
     std::filesystem::path m_directory;
     std::vector<FaceEntry> m_faces;
     std::vector<AtlasEntry> m_atlases;

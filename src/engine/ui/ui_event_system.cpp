@@ -15,11 +15,6 @@ namespace engine {
 
 namespace {
 
-std::vector<std::pair<const World*, UiEventSystem*>>& Attached() {
-    static std::vector<std::pair<const World*, UiEventSystem*>> attached;
-    return attached;
-}
-
 const Touch* FindFinger(const Input& input, int finger) {
     for (int i = 0; i < input.touchCount(); ++i) {
         if (input.GetTouch(i).fingerId == finger) {
@@ -32,23 +27,18 @@ const Touch* FindFinger(const Input& input, int finger) {
 }  // namespace
 
 UiEventSystem::UiEventSystem(World& world) : m_world(world) {
-    Attached().emplace_back(&world, this);
+    world.state().Attach(this);
     world.AddSystem(this);
     m_canvases.reserve(8);
 }
 
 UiEventSystem::~UiEventSystem() {
     m_world.RemoveSystem(this);
-    std::erase_if(Attached(), [this](const auto& p) { return p.second == this; });
+    m_world.state().Detach(this);
 }
 
 UiEventSystem* UiEventSystem::Of(const World& world) {
-    for (const auto& [w, s] : Attached()) {
-        if (w == &world) {
-            return s;
-        }
-    }
-    return nullptr;
+    return world.state().Attached<UiEventSystem>();
 }
 
 bool UiEventSystem::IsRaycastTarget(const Node& node) {

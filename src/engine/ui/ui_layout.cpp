@@ -121,7 +121,7 @@ bool UiLayout::HierarchyBefore(const Node& a, const Node& b) {
 
 void UiLayout::SortedCanvases(const World& world, std::vector<Canvas*>& out) {
     out.clear();
-    for (Canvas* c : Canvas::allCanvases()) {
+    for (Canvas* c : Canvas::allCanvases(world)) {
         if (&c->world() == &world && c->isActiveAndEnabled() && c->isRootCanvas()) {
             out.push_back(c);
         }

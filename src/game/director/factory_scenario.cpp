@@ -55,6 +55,10 @@ FactoryScenario::FactoryScenario() {
 }
 
 bool FactoryScenario::Parse(std::string_view text, FactoryScenario& out, std::string& error) {
+    if (text.size() > kMaxFileBytes) {
+        error = "longer than " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
+    }
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = "not a JSON object";
@@ -77,9 +81,10 @@ bool FactoryScenario::Parse(std::string_view text, FactoryScenario& out, std::st
             s.factoryUnlocked = n;
         } else if (key == "credit") {
             BigInteger credit;
-            if (!v.is_string() || !BigInteger::TryParse(v.get<std::string>(), credit) ||
+            if (!v.is_string() || !BigInteger::TryParseOutside(v.get<std::string>(), credit) ||
                 credit.IsNegative()) {
-                error = "credit must be a decimal text of 0 or more, such as \"1500\"";
+                error = "credit must be a decimal text of 0 or more, such as \"1500\", of at most " +
+                        std::to_string(BigInteger::kMaxOutsideTextBytes) + " characters";
                 return false;
             }
             s.credit = credit;

@@ -37,9 +37,14 @@ class FactoryScenario {
     static constexpr std::size_t kArrays = 12;
     std::array<Array, kArrays> arrays{};
 
+    // Longest stage file read, far above any real one.
+    static constexpr std::size_t kMaxFileBytes = 1u << 20;
+
     FactoryScenario();
 
-    // Reads the JSON text; false with the reason in `error` (the scenario is then unchanged).
+    // Reads the JSON text; false with the reason in `error`, naming the key (the scenario is then
+    // unchanged). A text longer than kMaxFileBytes or a credit longer than
+    // BigInteger::kMaxOutsideTextBytes is refused too.
     static bool Parse(std::string_view text, FactoryScenario& out, std::string& error);
     // Writes the scenario into the store under the save layer's keys, as a game that exists, and
     // saves the store. False when the store could not save.

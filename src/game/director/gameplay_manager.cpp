@@ -1,5 +1,6 @@
 #include "game/director/gameplay_manager.h"
 
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -45,7 +46,8 @@ void TellTraffic(int factoryUnlocked) {
     }
 }
 
-bool s_hapticsMissingLogged = false;
+// Once for the process: a missing service is a fault of how the program was put together.
+std::atomic<bool> s_hapticsMissingLogged{false};
 
 void Pulse(services::HapticPulse pulse) {
     if (!GlobalClass::VibrationVoulme) {
@@ -53,9 +55,8 @@ void Pulse(services::HapticPulse pulse) {
     }
     services::Haptics* haptics = GameServices::Get().haptics;
     if (haptics == nullptr) {
-        if (!s_hapticsMissingLogged) {
+        if (!s_hapticsMissingLogged.exchange(true)) {
             engine::log::Warn("GameplayManager: no haptics service; pulses are not given");
-            s_hapticsMissingLogged = true;
         }
         return;
     }

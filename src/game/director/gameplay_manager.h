@@ -26,6 +26,13 @@ class TrafficPool;
 class TruckExitUIPool;
 class TruckPool;
 
+// The speeds of one world that the game manager sets from the tuning data.
+struct GameplaySpeeds {
+    float WorkerMaxSpeed = 0.f;
+    float VIPTruckLoadingSpeed = 0.f;
+    float VIPTruckWaitingSpeed = 0.f;
+};
+
 class GameplayManager : public engine::Component, public engine::Singleton<GameplayManager> {
   public:
     // Number of factories of the game, in opening order: candy, watch, mobile, teddy, cola, cheese.
@@ -34,10 +41,10 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     static constexpr std::int64_t kOfflineMinutesThreshold = 5;
 
     // A worker's speed after a tap; set at initialisation from the tuning data.
-    static inline float WorkerMaxSpeed = 0.f;
+    static constexpr auto WorkerMaxSpeed = engine::FieldOf(&GameplaySpeeds::WorkerMaxSpeed);
     // Fill added to a VIP truck's loading and waiting meters per fixed step.
-    static inline float VIPTruckLoadingSpeed = 0.f;
-    static inline float VIPTruckWaitingSpeed = 0.f;
+    static constexpr auto VIPTruckLoadingSpeed = engine::FieldOf(&GameplaySpeeds::VIPTruckLoadingSpeed);
+    static constexpr auto VIPTruckWaitingSpeed = engine::FieldOf(&GameplaySpeeds::VIPTruckWaitingSpeed);
 
     bool isInitCompleted = false;
     // Seconds between two saves of the credit (scene-set).

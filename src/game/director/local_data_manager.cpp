@@ -3,12 +3,14 @@
 #include <cctype>
 #include <charconv>
 #include <cstddef>
+#include <map>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/main_director.h"
 #include "game/director/notification_manager.h"
+#include "game/director/r_config_manager.h"
 #include "game/rules/date_stamp.h"
 #include "game/rules/game_data.h"
 #include "game/world/analytic_manager.h"
@@ -137,7 +139,7 @@ void LocalDataManager::Load() {
     // 4. Credit: the start credit when none is stored, 0 when the stored text is not money.
     const std::string creditText = prefs.GetString(kPlayerCreditKey, data.StartPlayerCredit);
     BigInteger credit;
-    if (!BigInteger::TryParse(creditText, credit)) {
+    if (!BigInteger::TryParseOutside(creditText, credit)) {
         if (prefs.HasKey(kPlayerCreditKey)) {
             engine::log::Warn("Saved \"{}\" is not an amount of money; the credit starts at 0",
                               kPlayerCreditKey);
@@ -174,7 +176,34 @@ void LocalDataManager::Load() {
     record.trucksCount = ReadLevels(kTruckCountKey, data.TruckCount_StartVal);
     record.truckLoadSpeed = ReadLevels(kTruckLoadSpeedKey, 1);
     record.truckCapacity = ReadLevels(kTruckCapacityKey, data.TruckCap_StartVal + 1);
+    const bool clamped = ClampToTuning(record);
     m_DataObject = record;
+    if (clamped) {
+        SaveUpgrades();  // the save keeps the levels the game plays with
+    }
+}
+
+bool LocalDataManager::ClampToTuning(PlayerData& record) const {
+    // Levels past what the tuning sells (or below 0) come from a damaged or edited save or stage:
+    // no loop or pool of the start-up may run once per such level.
+    const RConfigManager* loader = RConfigManager::instance();
+    const PlayerData caps = loader != nullptr
+                                ? PlayerData::LevelCaps(GetGameData(), loader->factorySmartData,
+                                                        loader->factoryUpgradeData, GlobalClass::isSmartData)
+                                : PlayerData::LevelCaps(GetGameData(), {}, {}, false);
+    std::map<std::string, std::string, std::less<>> changes;
+    record.Clamp(caps, [&changes](const char* array, std::size_t factory, int stored, int clamped) {
+        std::string& note = changes[array];
+        if (!note.empty()) {
+            note += ", ";
+        }
+        note += "factory " + std::to_string(factory) + ": " + std::to_string(stored) + " -> " +
+                std::to_string(clamped);
+    });
+    for (const auto& [key, note] : changes) {
+        engine::log::Warn("Saved \"{}\" holds levels the tuning cannot reach; clamped ({})", key, note);
+    }
+    return !changes.empty();
 }
 
 PlayerData::Levels LocalDataManager::ReadLevels(std::string_view key, int defaultValue) {
@@ -337,11 +366,17 @@ chr::system_clock::time_point LocalDataManager::ReadMoment(std::string_view key,
         return now;
     }
     const std::string text = prefs.GetString(key);
-    if (const auto moment = DateStamp::Parse(text)) {
-        return *moment;
+    const auto moment = DateStamp::Parse(text);
+    if (!moment) {
+        engine::log::Warn("Saved \"{}\" is not a time stamp; counted as now", key);
+        return now;
     }
-    engine::log::Warn("Saved \"{}\" is not a time stamp; counted as now", key);
-    return now;
+    // The game never wrote a moment before this: a date before it is a damaged or edited save.
+    if (*moment < chr::sys_days(chr::year(2000) / 1 / 1)) {
+        engine::log::Warn("Saved \"{}\" is {}, before the game existed; counted as now", key, text);
+        return now;
+    }
+    return *moment;
 }
 
 void LocalDataManager::OnResume() {

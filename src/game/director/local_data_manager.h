@@ -123,6 +123,9 @@ class LocalDataManager : public engine::Component, public engine::Singleton<Loca
     std::chrono::system_clock::time_point ReadMoment(std::string_view key,
                                                      std::chrono::system_clock::time_point now);
     PlayerData::Levels ReadLevels(std::string_view key, int defaultValue);
+    // Brings every saved level into what the tuning in place can reach, one warning line per key;
+    // true when a level changed.
+    bool ClampToTuning(PlayerData& record) const;
     void WriteCredit(const BigInteger& credit);
     void WriteCurrentCredit();
     void Flush();

@@ -83,7 +83,7 @@ void MainDirector::InitialiseGame() {
 void MainDirector::RemoveUnUsedAssets() {
     // The engine holds no resource that could go yet: its only loaded assets are parsed scene and
     // prefab files, kept on purpose for the next instance. Counted so the moments stay visible.
-    ++s_unusedAssetReleases;
+    ++UnusedAssetReleases().count;
 }
 
 const std::string& MainDirector::GetMatForID(int id) const {

@@ -29,7 +29,7 @@ class MainDirector : public engine::Component, public engine::Singleton<MainDire
     std::vector<std::string> vehicleMatArray;
 
     // The display settings asked for at start-up.
-    static inline DisplaySettings display;
+    DisplaySettings display;
 
     void Awake() override;
     void Start() override;
@@ -46,8 +46,8 @@ class MainDirector : public engine::Component, public engine::Singleton<MainDire
 
     // Releases loaded resources that nothing uses any more.
     static void RemoveUnUsedAssets();
-    // How many times that happened (reports and tests).
-    static std::uint64_t unusedAssetReleaseCount() { return s_unusedAssetReleases; }
+    // How many times that happened in the world of this thread (reports and tests).
+    static std::uint64_t unusedAssetReleaseCount() { return UnusedAssetReleases().count; }
 
     // The truck body material of `id`; empty when `id` is outside the list.
     const std::string& GetMatForID(int id) const;
@@ -59,8 +59,12 @@ class MainDirector : public engine::Component, public engine::Singleton<MainDire
     int materialCursor() const { return matCount; }
 
   private:
+    struct AssetReleases {
+        std::uint64_t count = 0;
+    };
+    static AssetReleases& UnusedAssetReleases() { return engine::StateTable::Current().Get<AssetReleases>(); }
+
     int matCount = 0;
-    static inline std::uint64_t s_unusedAssetReleases = 0;
 };
 
 }  // namespace game

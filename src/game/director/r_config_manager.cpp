@@ -1,5 +1,6 @@
 #include "game/director/r_config_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -44,10 +45,12 @@ std::optional<Record> ReadRemote(const services::RemoteConfig& config, std::stri
     return record;
 }
 
+// The records are checked when they are read (a record without its price is refused), so a price
+// that does not read here belongs to a record of the record's defaults.
 BigInteger PriceOf(const std::string& unlockCost) {
     BigInteger price;
     if (!BigInteger::TryParse(unlockCost, price)) {
-        price = 0;  // no price given: the factory costs nothing
+        price = 0;
     }
     return price;
 }
@@ -394,8 +397,31 @@ void RConfigManager::SetSmartData(bool useSmartData) {
     }
 }
 
+std::vector<std::pair<std::string, TuningSource>> RConfigManager::RecordSources() const {
+    std::vector<std::pair<std::string, TuningSource>> sources;
+    sources.reserve(2 + kFactoryCount);
+    sources.emplace_back(std::string(kGameSettingKey), gameSettingsSource);
+    sources.emplace_back(std::string(kGameDataKey), gameDataSource);
+    for (int i = 0; i < kFactoryCount; ++i) {
+        sources.emplace_back(GlobalClass::isSmartData ? SmartDataKey(i) : UpgradeDataKey(i),
+                             factoryDataSource[static_cast<std::size_t>(i)]);
+    }
+    return sources;
+}
+
 void RConfigManager::Finish(TuningSource source) {
     m_state = State::Done;
+    if (source == TuningSource::Remote) {
+        // Remote values that were all refused leave the game on the packaged texts alone.
+        const auto sources = RecordSources();
+        const bool anyRemote = std::any_of(sources.begin(), sources.end(), [](const auto& record) {
+            return record.second == TuningSource::Remote;
+        });
+        if (!anyRemote) {
+            engine::log::Warn("Every remote tuning record was refused; the game runs on the packaged texts");
+            source = TuningSource::Packaged;
+        }
+    }
     m_source = source;
     StopRoutine(m_timeLimit);
     if (GameplayManager::instance() == nullptr) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/world.h"
@@ -81,9 +82,12 @@ class RConfigManager : public engine::Component, public engine::Singleton<RConfi
 
     // True once the records are in place.
     bool IsDataLoaded() const { return m_state == State::Done; }
-    // Remote when the remote values were taken (a record that did not read may still have come
-    // from its packaged text: see the per-record sources), packaged otherwise.
+    // Remote when at least one record came from the remote values (a record that did not read
+    // came from its packaged text: see RecordSources), packaged otherwise.
     TuningSource tuningSource() const { return m_source; }
+    // Where each record in use came from, by its remote key ("gameSetting", "GameData", then the
+    // factories' "factoryN_data2" in the formula economy or "factoryN_data" in the table economy).
+    std::vector<std::pair<std::string, TuningSource>> RecordSources() const;
 
     // "factory" + (index + 1) + "_data2" and "_data".
     static std::string SmartDataKey(int factoryIndex);

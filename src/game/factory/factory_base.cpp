@@ -1,6 +1,7 @@
 #include "game/factory/factory_base.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -308,9 +309,17 @@ void FactoryBase::UpdateOutput() {
     if (GlobalClass::isSmartData) {
         // The fill's short interval is not what the factory earns: the estimate (and the offline
         // earnings worked out from it at start-up) takes the level's interval while it runs.
-        packageOutput = rules::FormulaPackageValue(currProductCost, m);
-        currOutput = rules::FormulaOutput(currProductCost, m, n, b,
-                                          m_rapidFill ? prevProductInterval : currProductInterval);
+        const float interval = m_rapidFill ? prevProductInterval : currProductInterval;
+        if (std::isfinite(currProductCost * static_cast<double>(m))) {
+            packageOutput = rules::FormulaPackageValue(currProductCost, m);
+            currOutput = rules::FormulaOutput(currProductCost, m, n, b, interval);
+        } else {
+            // Past the double range: the same value and output, worked out exactly.
+            packageOutput =
+                rules::ExactFormulaPackageValue(smartData.Product_StartVal, Tuning().Product_FeatureImpact,
+                                                currProductIndex, currCostSubIndex, m);
+            currOutput = rules::ExactFormulaOutput(packageOutput, n, b, interval);
+        }
     } else {
         const int routeTrucks = thisRoute != nullptr ? thisRoute->maxTrucks : 0;
         const float loadTime = thisRoute != nullptr ? thisRoute->currTruckLoadTime : 0.f;

@@ -3,8 +3,17 @@
 // The HUD's guard offer, as the factories see it. A thief sent to the factory on screen (outside
 // the tutorial) makes the loading bay call ShowSecurityGO() on the registered offer; the HUD
 // implements this interface and registers itself while it exists. With none registered, nothing
-// is offered.
+// is offered. Each world has its own registration.
+#include "engine/core/state_table.h"
+
 namespace game {
+
+class SecurityOffer;
+
+// The registered offer of one world.
+struct SecurityOfferOfWorld {
+    SecurityOffer* current = nullptr;
+};
 
 class SecurityOffer {
   public:
@@ -25,7 +34,8 @@ class SecurityOffer {
     ~SecurityOffer() = default;
 
   private:
-    static inline SecurityOffer* s_current = nullptr;
+    // Of the world of this thread.
+    static constexpr auto s_current = engine::FieldOf(&SecurityOfferOfWorld::current);
 };
 
 }  // namespace game

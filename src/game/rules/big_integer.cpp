@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -483,6 +485,44 @@ BigInteger& BigInteger::operator*=(const BigInteger& other) {
     }
     *this = *this * other;
     return *this;
+}
+
+BigInteger BigInteger::Power(const BigInteger& base, int exponent) {
+    BigInteger result = 1;
+    BigInteger square = base;
+    while (exponent > 0) {
+        if ((exponent & 1) != 0) {
+            result *= square;
+        }
+        exponent >>= 1;
+        if (exponent > 0) {
+            square *= square;
+        }
+    }
+    return result;
+}
+
+// A float is m x 2^e with an integer m of at most 24 bits; for e < 0, x / 2^k = x x 5^k / 10^k, so
+// the quotient is the decimal text of amount x m x 5^k without its last k digits.
+BigInteger BigInteger::MultiplyTruncated(const BigInteger& amount, float factor) {
+    int exponent = 0;
+    const float fraction = std::frexp(factor, &exponent);
+    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 24));
+    exponent -= 24;
+    BigInteger product = amount * BigInteger(mantissa);
+    if (exponent >= 0) {
+        return product * Power(BigInteger(2), exponent);
+    }
+    const int k = -exponent;
+    product *= Power(BigInteger(5), k);
+    std::string text = product.ToString();
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::size_t digits = text.size() - (negative ? 1 : 0);
+    if (digits <= static_cast<std::size_t>(k)) {
+        return BigInteger();
+    }
+    text.resize(text.size() - static_cast<std::size_t>(k));
+    return BigInteger::Parse(text);
 }
 
 bool BigInteger::TryParse(std::string_view text, BigInteger& out) {

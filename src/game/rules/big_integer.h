@@ -241,10 +241,24 @@ class BigInteger {
         return a.CompareToInteger(b) <=> 0;
     }
 
+    // base^exponent (exponent 0 or more), exactly, by repeated squaring.
+    static BigInteger Power(const BigInteger& base, int exponent);
+    // amount x factor truncated toward zero, worked out exactly, for amounts past the double range;
+    // `factor` must be finite.
+    static BigInteger MultiplyTruncated(const BigInteger& amount, float factor);
+
     // Plain text form: optional leading white space, an optional sign, one or more ASCII digits,
     // optional trailing white space. "-0" reads as zero. Parse throws FormatError otherwise.
     static BigInteger Parse(std::string_view text);
     static bool TryParse(std::string_view text, BigInteger& out);
+    // Longest money text taken from outside the game (a save, a stage file, a tuning record):
+    // 20,000 characters, a number of about 10^20000, far beyond any credit or price of play, and
+    // short enough to read in a few milliseconds.
+    static constexpr std::size_t kMaxOutsideTextBytes = 20000;
+    // TryParse for such a text: false, too, when it is longer than kMaxOutsideTextBytes.
+    static bool TryParseOutside(std::string_view text, BigInteger& out) {
+        return text.size() <= kMaxOutsideTextBytes && TryParse(text, out);
+    }
 
     // Shortest plain text: "0", "250", "-250".
     std::string ToString() const;

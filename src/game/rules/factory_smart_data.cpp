@@ -1,6 +1,7 @@
 #include "game/rules/factory_smart_data.h"
 
 #include <exception>
+#include <limits>
 
 #include "game/rules/tuning_json.h"
 
@@ -9,17 +10,19 @@ namespace game {
 FactorySmartData FactorySmartData::FromJson(std::string_view text) {
     const TuningJson json(text, "FactorySmartData");
     FactorySmartData data;
-    json.ReadMoney("UnlockCost", data.UnlockCost);
-    json.Read("Product_StartVal", data.Product_StartVal);
-    json.Read("Product_BaseCost", data.Product_BaseCost);
-    json.Read("ProductUnit", data.ProductUnit);
-    json.Read("FactorySpeed_BaseCost", data.FactorySpeed_BaseCost);
-    json.Read("WorkerUnit", data.WorkerUnit);
-    json.Read("WorkerLoading_BaseCost", data.WorkerLoading_BaseCost);
-    json.Read("WorkerCapacity_BaseCost", data.WorkerCapacity_BaseCost);
-    json.Read("TruckCap_BaseCost", data.TruckCap_BaseCost);
-    json.Read("TruckCount_BaseCost", data.TruckCount_BaseCost);
-    json.Read("TruckLoad_BaseCost", data.TruckLoad_BaseCost);
+    json.ReadRequiredMoney("UnlockCost", data.UnlockCost);
+    json.Read("Product_StartVal", data.Product_StartVal, 0.0, 1e300);
+    json.Read("Product_BaseCost", data.Product_BaseCost, 0, std::numeric_limits<int>::max());
+    json.Read("ProductUnit", data.ProductUnit, static_cast<std::size_t>(TuningJson::kMaxLevels), 0,
+              std::numeric_limits<int>::max());
+    json.Read("FactorySpeed_BaseCost", data.FactorySpeed_BaseCost, 0, std::numeric_limits<int>::max());
+    json.Read("WorkerUnit", data.WorkerUnit, static_cast<std::size_t>(TuningJson::kMaxLevels), 0,
+              std::numeric_limits<int>::max());
+    json.Read("WorkerLoading_BaseCost", data.WorkerLoading_BaseCost, 0, std::numeric_limits<int>::max());
+    json.Read("WorkerCapacity_BaseCost", data.WorkerCapacity_BaseCost, 0, std::numeric_limits<int>::max());
+    json.Read("TruckCap_BaseCost", data.TruckCap_BaseCost, 0, std::numeric_limits<int>::max());
+    json.Read("TruckCount_BaseCost", data.TruckCount_BaseCost, 0, std::numeric_limits<int>::max());
+    json.Read("TruckLoad_BaseCost", data.TruckLoad_BaseCost, 0, std::numeric_limits<int>::max());
     return data;
 }
 

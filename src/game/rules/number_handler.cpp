@@ -6,12 +6,6 @@
 
 namespace game {
 
-std::array<BigInteger, 3> NumberHandler::m_Quintillion;
-std::array<BigInteger, 3> NumberHandler::m_Sextillion;
-std::array<BigInteger, 3> NumberHandler::m_Septillion;
-std::array<BigInteger, 3> NumberHandler::m_Octillion;
-std::array<BigInteger, 3> NumberHandler::m_Nonillion;
-
 namespace {
 
 // Suffix of each scale c (amount / 1000^c).
@@ -100,11 +94,11 @@ void NumberHandler::OnCreated() {
         const std::vector<std::string>* texts;
         const char* field;
         std::array<BigInteger, 3>* thresholds;
-    } tiers[] = {{&rngQuintillion, "rngQuintillion", &m_Quintillion},
-                 {&rngSextillion, "rngSextillion", &m_Sextillion},
-                 {&rngSeptillion, "rngSeptillion", &m_Septillion},
-                 {&rngOctillion, "rngOctillion", &m_Octillion},
-                 {&rngNonillion, "rngNonillion", &m_Nonillion}};
+    } tiers[] = {{&rngQuintillion, "rngQuintillion", &m_Quintillion.get()},
+                 {&rngSextillion, "rngSextillion", &m_Sextillion.get()},
+                 {&rngSeptillion, "rngSeptillion", &m_Septillion.get()},
+                 {&rngOctillion, "rngOctillion", &m_Octillion.get()},
+                 {&rngNonillion, "rngNonillion", &m_Nonillion.get()}};
     for (const auto& tier : tiers) {
         for (std::size_t k = 0; k < 3; ++k) {
             if (!ParseThreshold(*tier.texts, tier.field, k, (*tier.thresholds)[k])) {
@@ -115,7 +109,8 @@ void NumberHandler::OnCreated() {
 }
 
 void NumberHandler::ResetThresholds() {
-    for (auto* tier : {&m_Quintillion, &m_Sextillion, &m_Septillion, &m_Octillion, &m_Nonillion}) {
+    for (auto* tier : {&m_Quintillion.get(), &m_Sextillion.get(), &m_Septillion.get(), &m_Octillion.get(),
+                       &m_Nonillion.get()}) {
         tier->fill(BigInteger());
     }
 }
@@ -143,8 +138,9 @@ void NumberHandler::GetString(const BigInteger& num, std::string& out) {
         decimals = 3 - static_cast<int>((count - 1) % 3);
     } else {
         // The configured tiers, tried in order; the first upper bound above num wins.
-        const std::array<BigInteger, 3>* tiers[] = {&m_Quintillion, &m_Sextillion, &m_Septillion,
-                                                    &m_Octillion, &m_Nonillion};
+        const std::array<BigInteger, 3>* tiers[] = {&m_Quintillion.get(), &m_Sextillion.get(),
+                                                    &m_Septillion.get(), &m_Octillion.get(),
+                                                    &m_Nonillion.get()};
         scale = 11;
         decimals = 2;
         for (int t = 0; t < 5 && scale == 11; ++t) {

@@ -10,9 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/state_table.h"
 #include "game/rules/big_integer.h"
 
 namespace game {
+
+// The parsed thresholds of one world (zero until a component fills them).
+struct NumberHandlerThresholds {
+    std::array<BigInteger, 3> m_Quintillion;
+    std::array<BigInteger, 3> m_Sextillion;
+    std::array<BigInteger, 3> m_Septillion;
+    std::array<BigInteger, 3> m_Octillion;
+    std::array<BigInteger, 3> m_Nonillion;
+};
 
 class NumberHandler {
   public:
@@ -24,19 +34,20 @@ class NumberHandler {
     std::vector<std::string> rngNonillion;
     std::vector<std::string> rngDecillion;  // configured on the scene but not read
 
-    // Parsed thresholds, shared by every display; zero until a component fills them.
-    static std::array<BigInteger, 3> m_Quintillion;
-    static std::array<BigInteger, 3> m_Sextillion;
-    static std::array<BigInteger, 3> m_Septillion;
-    static std::array<BigInteger, 3> m_Octillion;
-    static std::array<BigInteger, 3> m_Nonillion;
+    // Parsed thresholds, shared by every display of the world of this thread; zero until a
+    // component fills them.
+    static constexpr auto m_Quintillion = engine::FieldOf(&NumberHandlerThresholds::m_Quintillion);
+    static constexpr auto m_Sextillion = engine::FieldOf(&NumberHandlerThresholds::m_Sextillion);
+    static constexpr auto m_Septillion = engine::FieldOf(&NumberHandlerThresholds::m_Septillion);
+    static constexpr auto m_Octillion = engine::FieldOf(&NumberHandlerThresholds::m_Octillion);
+    static constexpr auto m_Nonillion = engine::FieldOf(&NumberHandlerThresholds::m_Nonillion);
 
     // Parses the thresholds tier by tier (Qi, Sx, Sp, Oc, No), index 0, 1, 2 within each. The first
     // missing or malformed text is logged and ends the parsing: it and every threshold after it
     // keep their value (zero unless an earlier component set them).
     void OnCreated();
 
-    // Sets every threshold back to zero.
+    // Sets every threshold of this thread's world back to zero.
     static void ResetThresholds();
 
     // The display text of num: below 1000 (and every negative amount) the plain text, otherwise

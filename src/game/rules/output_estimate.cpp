@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/rules/game_data.h"
+#include "game/rules/package_value.h"
 
 namespace game::rules {
 
@@ -77,7 +78,13 @@ BigInteger FormulaOutput(double productValue, int managerMultiplier, int lines, 
     const float perMinute = 60.f / interval;
     const double output =
         value * static_cast<double>(lines) * static_cast<double>(boost) * static_cast<double>(perMinute);
-    return std::isfinite(output) ? BigInteger::FromDoubleTrunc(output) : BigInteger();
+    if (std::isfinite(output)) {
+        return BigInteger::FromDoubleTrunc(output);
+    }
+    // A value within the double range whose output is not: the output worked out exactly.
+    return std::isfinite(value)
+               ? ExactFormulaOutput(BigInteger::FromDoubleTrunc(value), lines, boost, interval)
+               : BigInteger();
 }
 
 BigInteger TableOutput(const GameData& data, const BigInteger& packageValue, int routeTrucks, float loadTime,

@@ -30,6 +30,14 @@ std::optional<std::int64_t> CostMultiplier(const std::vector<int>& costMult, int
 // Credit for one package loaded into a truck, with `managerMultiplier` the manager's factor.
 // Formula mode: product value x multiplier, truncated (0 when not finite).
 BigInteger FormulaPackageValue(double productValue, int managerMultiplier);
+// Formula mode past the double range, where the doubles above become infinite and would pay
+// nothing: the same quantities worked out exactly, the tuning's floats taken at their exact binary
+// values. nearbyint(start x (1 + impact)^level x (1 + impact x 0.25 x subStep)) x multiplier,
+// ties to even; 0 for a negative or non-finite input.
+BigInteger ExactFormulaPackageValue(double start, float impact, int level, int subStep, int multiplier);
+// packageValue x lines x boost x (60 / interval, in single precision), truncated toward zero.
+BigInteger ExactFormulaOutput(const BigInteger& packageValue, int lines, float boost, float interval);
+
 // Table mode: multiplier x cost multiplier x BaseCost, exactly.
 BigInteger TablePackageValue(int managerMultiplier, std::int64_t costMultiplier, int baseCost);
 

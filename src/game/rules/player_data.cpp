@@ -1,6 +1,12 @@
 #include "game/rules/player_data.h"
 
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
 #include "engine/core/log.h"
+#include "game/rules/factory_smart_data.h"
+#include "game/rules/factory_upgrade_data.h"
 #include "game/rules/game_data.h"
 
 namespace game {
@@ -88,6 +94,113 @@ void PlayerData::SetFactoryUnlocked(int n) {
     trucksCount[i] = 2;
     truckLoadSpeed[i] = 1;
     truckCapacity[i] = 7;
+}
+
+}  // namespace game
+
+namespace game {
+
+namespace {
+
+// The arrays of a record with their names, in one order, for the walks over every kind.
+template <typename Record>
+auto Arrays(Record& r) {
+    using L = std::conditional_t<std::is_const_v<Record>, const PlayerData::Levels, PlayerData::Levels>;
+    return std::array<std::pair<const char*, L*>, 12>{{
+        {"ManagerCount", &r.managerCount},
+        {"ManagerVideoCount", &r.managerVideoCount},
+        {"CurrentProduct", &r.currProduct},
+        {"CurrentSubProduct", &r.currSubProduct},
+        {"ProcessLinesUnlocked", &r.processLinesUnlocked},
+        {"ProcessUnitSpeed", &r.processUnitSpeed},
+        {"WorkerCount", &r.workerCount},
+        {"WorkerSpeed", &r.workerSpeed},
+        {"WorkerCapacity", &r.workerCapacity},
+        {"TruckCount", &r.trucksCount},
+        {"TruckLoadSpeed", &r.truckLoadSpeed},
+        {"TruckCapacity", &r.truckCapacity},
+    }};
+}
+
+int Size(std::size_t n) {
+    return static_cast<int>(std::min<std::size_t>(n, PlayerData::kMaxLevel));
+}
+
+}  // namespace
+
+PlayerData PlayerData::LevelCaps(const GameData& data, std::span<const FactorySmartData> smart,
+                                 std::span<const FactoryUpgradeData> tables, bool useSmartData) {
+    // A new game's levels and those of a newly opened factory are never taken for too high.
+    const PlayerData newGame = NewGame(data);
+    PlayerData opened;
+    opened.SetFactoryUnlocked(0);
+
+    PlayerData caps;
+    caps.factoryUnlocked = static_cast<int>(kEntries) - 1;
+    for (auto& [name, levels] : Arrays(caps)) {
+        levels->fill(kMaxLevel);
+    }
+    for (std::size_t i = 0; i < kEntries; ++i) {
+        const auto bound = [&](Levels PlayerData::*array, int sellsUpTo) {
+            (caps.*array)[i] =
+                std::clamp(std::max({sellsUpTo, (newGame.*array)[i], (opened.*array)[0]}), 0, kMaxLevel);
+        };
+        if (useSmartData) {
+            bound(&PlayerData::currProduct, data.Product_Count);
+            bound(&PlayerData::processUnitSpeed, data.FactorySpeed_Count);
+            bound(&PlayerData::workerSpeed, data.WorkerSpeed_Count);
+            bound(&PlayerData::workerCapacity, data.WorkerCapacity_Count);
+            bound(&PlayerData::trucksCount, data.TruckCount_Count);
+            bound(&PlayerData::truckLoadSpeed, data.TruckLoad_Count);
+            bound(&PlayerData::truckCapacity, data.TruckCap_Count);
+            if (i < smart.size()) {
+                bound(&PlayerData::processLinesUnlocked, Size(smart[i].ProductUnit.size()));
+                bound(&PlayerData::workerCount, Size(smart[i].WorkerUnit.size()));
+            }
+        } else if (i < tables.size()) {
+            const FactoryUpgradeData& t = tables[i];
+            bound(&PlayerData::currProduct, std::max(Size(t.ProdCostMult.size()) - 1, 0));
+            bound(&PlayerData::processLinesUnlocked, Size(t.UnitUnlock.size()));
+            bound(&PlayerData::processUnitSpeed, Size(t.UnitUpgrade.size()));
+            bound(&PlayerData::workerCount, Size(t.WorkerCount.size()));
+            bound(&PlayerData::workerSpeed, Size(t.WorkerSpeed.size()));
+            bound(&PlayerData::workerCapacity, Size(t.WorkerCapacity.size()));
+            bound(&PlayerData::trucksCount, Size(t.TruckCount.size()));
+            bound(&PlayerData::truckLoadSpeed, Size(t.TruckLoading.size()));
+            bound(&PlayerData::truckCapacity, Size(t.TruckCapacity.size()));
+        }
+    }
+    return caps;
+}
+
+int PlayerData::Clamp(const PlayerData& caps, const ClampReport& report) {
+    int changed = 0;
+    const int factories = static_cast<int>(kEntries) - 1;
+    if (factoryUnlocked < 1 || factoryUnlocked > factories) {
+        const int clamped = std::clamp(factoryUnlocked, 1, factories);
+        if (report) {
+            report("FactoryUnlocked", 0, factoryUnlocked, clamped);
+        }
+        factoryUnlocked = clamped;
+        ++changed;
+    }
+    const auto limits = Arrays(caps);
+    auto arrays = Arrays(*this);
+    for (std::size_t a = 0; a < arrays.size(); ++a) {
+        Levels& levels = *arrays[a].second;
+        const Levels& cap = *limits[a].second;
+        for (std::size_t i = 0; i < kEntries; ++i) {
+            const int clamped = std::clamp(levels[i], 0, std::max(cap[i], 0));
+            if (clamped != levels[i]) {
+                if (report) {
+                    report(arrays[a].first, i, levels[i], clamped);
+                }
+                levels[i] = clamped;
+                ++changed;
+            }
+        }
+    }
+    return changed;
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -74,7 +75,12 @@ const std::vector<std::string>& TableOf(GrowingKind kind, const FactoryUpgradeDa
 }
 
 BigInteger GrowthStep(const BigInteger& x, float rate) {
-    return x + BigInteger::FromDoubleTrunc(x.ToDouble() * static_cast<double>(rate));
+    const double step = x.ToDouble() * static_cast<double>(rate);
+    if (std::isfinite(step) || !std::isfinite(rate)) {
+        return x + BigInteger::FromDoubleTrunc(std::isfinite(step) ? step : 0.0);
+    }
+    // Past the double range the step is worked out exactly rather than thrown.
+    return x + BigInteger::MultiplyTruncated(x, rate);
 }
 
 BigInteger Grown(int base, int steps, float rate) {
@@ -100,7 +106,9 @@ void AdvanceGrowing(BigInteger& next, BigInteger& prev, int level, int count, fl
 }
 
 BigInteger SubProductPrice(const BigInteger& levelPrice) {
-    return BigInteger::FromDoubleTrunc(levelPrice.ToDouble() * 0.25);
+    const double quarter = levelPrice.ToDouble() * 0.25;
+    return std::isfinite(quarter) ? BigInteger::FromDoubleTrunc(quarter)
+                                  : BigInteger::MultiplyTruncated(levelPrice, 0.25f);
 }
 
 BigInteger UnitPrice(const std::vector<int>& prices, int index) {

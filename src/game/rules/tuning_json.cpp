@@ -5,6 +5,9 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
+
+#include "game/rules/big_integer.h"
 
 namespace game {
 
@@ -181,7 +184,89 @@ void TuningJson::ReadMoneyArray(std::string_view key, std::vector<std::string>& 
     field = std::move(amounts);
 }
 
+namespace {
+
+template <typename T>
+std::string Range(T lowest, T highest) {
+    const auto text = [](T v) {
+        if constexpr (std::is_floating_point_v<T>) {
+            return nlohmann::json(v).dump();
+        } else {
+            return std::to_string(v);
+        }
+    };
+    return text(lowest) + " to " + text(highest);
+}
+
+}  // namespace
+
+void TuningJson::Read(std::string_view key, int& field, int lowest, int highest) const {
+    int value = field;
+    Read(key, value);
+    if (Find(key) != nullptr && (value < lowest || value > highest)) {
+        Fail(key, "must be from " + Range(lowest, highest) + ", got " + Quote(*Find(key)));
+    }
+    field = value;
+}
+
+void TuningJson::Read(std::string_view key, float& field, float lowest, float highest) const {
+    float value = field;
+    Read(key, value);
+    if (Find(key) != nullptr && !(value >= lowest && value <= highest)) {
+        Fail(key, "must be from " + Range(lowest, highest) + ", got " + Quote(*Find(key)));
+    }
+    field = value;
+}
+
+void TuningJson::Read(std::string_view key, double& field, double lowest, double highest) const {
+    double value = field;
+    Read(key, value);
+    if (Find(key) != nullptr && !(value >= lowest && value <= highest)) {
+        Fail(key, "must be from " + Range(lowest, highest) + ", got " + Quote(*Find(key)));
+    }
+    field = value;
+}
+
+void TuningJson::Read(std::string_view key, std::vector<int>& field, std::size_t maxSize, int lowest,
+                      int highest) const {
+    if (const nlohmann::json* value = Find(key);
+        value != nullptr && value->is_array() && value->size() > maxSize) {
+        Fail(key, "must have at most " + std::to_string(maxSize) + " entries, got " +
+                      std::to_string(value->size()));
+    }
+    std::vector<int> numbers = field;
+    Read(key, numbers);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] < lowest || numbers[i] > highest) {
+            Fail(key, "entry [" + std::to_string(i) + "] must be from " + Range(lowest, highest) + ", got " +
+                          std::to_string(numbers[i]));
+        }
+    }
+    field = std::move(numbers);
+}
+
+void TuningJson::ReadRequiredMoney(std::string_view key, std::string& field) const {
+    const nlohmann::json* value = Find(key);
+    if (value == nullptr || value->is_null()) {
+        Fail(key, "is missing: the record has no default for it");
+    }
+    ReadMoney(key, field);
+}
+
+void TuningJson::ReadMoneyArray(std::string_view key, std::vector<std::string>& field,
+                                std::size_t maxSize) const {
+    if (const nlohmann::json* value = Find(key);
+        value != nullptr && value->is_array() && value->size() > maxSize) {
+        Fail(key, "must have at most " + std::to_string(maxSize) + " entries, got " +
+                      std::to_string(value->size()));
+    }
+    ReadMoneyArray(key, field);
+}
+
 bool TuningJson::IsPlainDecimal(std::string_view text) {
+    if (text.size() > BigInteger::kMaxOutsideTextBytes) {
+        return false;
+    }
     // The same form the money type reads: white space is space, tab, line feed, vertical tab, form
     // feed and carriage return.
     const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };

@@ -15,6 +15,12 @@ namespace game {
 
 class TuningJson {
   public:
+    // Most levels of one upgrade kind (its count, its start value, the entries of its price
+    // table): far above any real tuning, low enough that a loop over the levels stays short.
+    static constexpr int kMaxLevels = 1000;
+    // Largest growth rate or effect of one level; the real ones are below 2.
+    static constexpr float kMaxRate = 100.f;
+
     // Parses `text` as one JSON object. Throws std::invalid_argument, naming `recordName`, when the
     // text is not valid JSON or its top level is not an object.
     TuningJson(std::string_view text, std::string_view recordName);
@@ -29,13 +35,25 @@ class TuningJson {
     void Read(std::string_view key, double& field) const;
     void Read(std::string_view key, std::string& field) const;
     void Read(std::string_view key, std::vector<int>& field) const;
+    // The same with a range: a value outside lowest..highest cannot be priced or played, and is an
+    // error like a value of the wrong type.
+    void Read(std::string_view key, int& field, int lowest, int highest) const;
+    void Read(std::string_view key, float& field, float lowest, float highest) const;
+    void Read(std::string_view key, double& field, double lowest, double highest) const;
+    // At most maxSize entries, each within lowest..highest.
+    void Read(std::string_view key, std::vector<int>& field, std::size_t maxSize, int lowest,
+              int highest) const;
     // A money amount: a string holding plain decimal text.
     void ReadMoney(std::string_view key, std::string& field) const;
+    // A money amount the record cannot do without: a missing key (or null) is an error too.
+    void ReadRequiredMoney(std::string_view key, std::string& field) const;
     // An array of money amounts, each a string holding plain decimal text.
     void ReadMoneyArray(std::string_view key, std::vector<std::string>& field) const;
+    // The same, of at most maxSize entries.
+    void ReadMoneyArray(std::string_view key, std::vector<std::string>& field, std::size_t maxSize) const;
 
     // True when `text` is plain decimal money text: optional white space, an optional sign, one or
-    // more decimal digits, optional white space.
+    // more decimal digits, optional white space; at most BigInteger::kMaxOutsideTextBytes long.
     static bool IsPlainDecimal(std::string_view text);
 
   private:

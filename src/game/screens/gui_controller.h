@@ -11,10 +11,14 @@ class Camera;
 
 namespace game {
 
+struct GuiCameraOfWorld {
+    engine::Camera* guiCam = nullptr;
+};
+
 class GuiController : public engine::Component, public engine::Singleton<GuiController> {
   public:
-    // The camera on the controller's own object.
-    static inline engine::Camera* guiCam = nullptr;
+    // The camera on the controller's own object (of this thread's world).
+    static constexpr auto guiCam = engine::FieldOf(&GuiCameraOfWorld::guiCam);
 
     static engine::Camera* GetGuiCam() { return guiCam; }
 

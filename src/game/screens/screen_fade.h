@@ -4,6 +4,7 @@
 // own material's alpha is faded (a quad in front of the camera, with a box collider that catches
 // the touch ray while the fade is in); a fade object on a canvas may use a UiImage instead, whose
 // alpha is faded and whose raycast target flag catches the touches.
+#include "engine/core/state_table.h"
 #include "engine/scene/component.h"
 #include "engine/scene/routine.h"
 
@@ -15,10 +16,15 @@ class UiImage;
 
 namespace game {
 
+class ScreenFade;
+struct ScreenFadeOfWorld {
+    ScreenFade* screenFade = nullptr;
+};
+
 class ScreenFade : public engine::Component {
   public:
-    // The last fade object that was enabled.
-    static inline ScreenFade* screenFade = nullptr;
+    // The last fade object of this thread's world that was enabled.
+    static constexpr auto screenFade = engine::FieldOf(&ScreenFadeOfWorld::screenFade);
 
     // The material of this object's own renderer, taken when first enabled.
     engine::Material* thisMaterial = nullptr;

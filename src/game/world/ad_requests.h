@@ -11,9 +11,17 @@
 // "WatchAdYesTruckCount", "WatchAdYesTruckLoadingSpeed", "WatchAdYesTruckCapacity".
 #include <string>
 
+#include "engine/core/state_table.h"
+
 namespace game {
 
+class AdRequests;
 class FactoryBase;
+
+// The registered ads manager of one world.
+struct AdRequestsOfWorld {
+    AdRequests* instance = nullptr;
+};
 
 class AdRequests {
   public:
@@ -40,7 +48,8 @@ class AdRequests {
     }
 
   private:
-    static inline AdRequests* s_instance = nullptr;
+    // Of the world of this thread.
+    static constexpr auto s_instance = engine::FieldOf(&AdRequestsOfWorld::instance);
 };
 
 }  // namespace game

@@ -22,13 +22,17 @@ engine::AudioSource* AudioSource3D::PlayClip3DAtPoint(const engine::SoundClip& s
     return PlayOneShotObject(soundClip, emitPos, 1.f, volume);
 }
 
-void AudioSource3D::AdoptWorld(const engine::World& world) {
-    if (s_idleWorld != &world) {
-        // Objects of another world (an earlier run or test) are that world's to free.
-        s_idle.clear();
-        s_idleWorld = &world;
-    }
-    s_idle.reserve(kIdleReserve);
+namespace {
+
+struct IdleSources {
+    IdleSources() { all.reserve(kIdleReserve); }
+    std::vector<AudioSource3D*> all;
+};
+
+}  // namespace
+
+std::vector<AudioSource3D*>& AudioSource3D::IdleOf(engine::World& world) {
+    return world.state().Get<IdleSources>().all;
 }
 
 AudioSource3D* AudioSource3D::Make(engine::World& world) {
@@ -40,22 +44,22 @@ AudioSource3D* AudioSource3D::Make(engine::World& world) {
 }
 
 void AudioSource3D::Reserve(engine::World& world, std::size_t count) {
-    AdoptWorld(world);
-    while (s_idle.size() < count) {
+    std::vector<AudioSource3D*>& idle = IdleOf(world);
+    while (idle.size() < count) {
         AudioSource3D* self = Make(world);
         self->node().SetActive(false);
         self->m_idle = true;
-        s_idle.push_back(self);
+        idle.push_back(self);
     }
 }
 
 AudioSource3D* AudioSource3D::TakeIdle(engine::World& world) {
-    AdoptWorld(world);
-    if (s_idle.empty()) {
+    std::vector<AudioSource3D*>& idle = IdleOf(world);
+    if (idle.empty()) {
         return nullptr;
     }
-    AudioSource3D* self = s_idle.back();
-    s_idle.pop_back();
+    AudioSource3D* self = idle.back();
+    idle.pop_back();
     self->m_idle = false;
     return self;
 }
@@ -93,14 +97,13 @@ void AudioSource3D::Update() {
 void AudioSource3D::PutAway() {
     m_source->Stop();
     node().SetActive(false);
-    AdoptWorld(world());
     m_idle = true;
-    s_idle.push_back(this);
+    IdleOf(world()).push_back(this);
 }
 
 void AudioSource3D::OnDestroy() {
     if (m_idle) {
-        std::erase(s_idle, this);
+        std::erase(IdleOf(world()), this);
     }
 }
 

@@ -42,17 +42,14 @@ class AudioSource3D : public engine::Component {
                                                   float spatialBlend, float volume);
     static AudioSource3D* TakeIdle(engine::World& world);
     static AudioSource3D* Make(engine::World& world);
-    static void AdoptWorld(const engine::World& world);
+    // The switched-off one-shot objects of `world`, ready for the next sound.
+    static std::vector<AudioSource3D*>& IdleOf(engine::World& world);
     void PutAway();
 
     engine::AudioSource* m_source = nullptr;
     // Real time at which the clip has played out.
     double m_doneAt = 0.0;
     bool m_idle = false;
-
-    // Switched-off one-shot objects of s_idleWorld, ready for the next sound.
-    static inline std::vector<AudioSource3D*> s_idle;
-    static inline const engine::World* s_idleWorld = nullptr;
 };
 
 }  // namespace game

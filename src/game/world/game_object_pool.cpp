@@ -8,12 +8,21 @@
 namespace game {
 
 GameObjectPool* GameObjectPool::GetPool(const std::string& name) {
-    const auto it = _poolsByName.find(name);
-    if (it == _poolsByName.end()) {
+    const auto& pools = engine::StateTable::Current().Get<Registry>().poolsByName;
+    const auto it = pools.find(name);
+    if (it == pools.end()) {
         engine::log::Error("no object pool is named '{}'", name);
         return nullptr;
     }
     return it->second;
+}
+
+GameObjectPool* GameObjectPool::NotifyingPool() {
+    return engine::StateTable::Current().Get<Registry>().notifying;
+}
+
+GameObjectPool::Registry& GameObjectPool::registry() const {
+    return world().state().Get<Registry>();
 }
 
 void GameObjectPool::Reflect(engine::FieldVisitor& v) {
@@ -25,7 +34,7 @@ void GameObjectPool::Reflect(engine::FieldVisitor& v) {
 
 void GameObjectPool::Awake() {
     // A later pool with the same name takes the name over.
-    _poolsByName[_poolName] = this;
+    registry().poolsByName[_poolName] = this;
     Reserve(_initialCount > 0 ? static_cast<std::size_t>(_initialCount) : 0);
 }
 
@@ -53,9 +62,10 @@ void GameObjectPool::Reserve(std::size_t count) {
 }
 
 void GameObjectPool::OnDestroy() {
-    const auto it = _poolsByName.find(_poolName);
-    if (it != _poolsByName.end() && it->second == this) {
-        _poolsByName.erase(it);
+    auto& pools = registry().poolsByName;
+    const auto it = pools.find(_poolName);
+    if (it != pools.end() && it->second == this) {
+        pools.erase(it);
     }
     _instances.clear();
     _allInstances.clear();
@@ -125,10 +135,11 @@ void GameObjectPool::ReleaseAllInstances() {
 
 void GameObjectPool::Notify(engine::Node* instance, std::string_view message) {
     // A receiver may take from or give back to another pool while it handles the message.
-    GameObjectPool* const outer = s_notifying;
-    s_notifying = this;
+    GameObjectPool*& notifying = registry().notifying;
+    GameObjectPool* const outer = notifying;
+    notifying = this;
     instance->BroadcastMessage(message);
-    s_notifying = outer;
+    notifying = outer;
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 //   "OnPoolCreate"   the copy has just been handed out (also once during the pool's initial fill);
 //   "OnPoolRelease"  the copy is being taken back; it is still active when it hears this.
 // While either message is being delivered, GameObjectPool::NotifyingPool() is the pool sending it.
+// Pools are known by name within their world: two worlds may each have a "Package" pool.
 //
 // Scene fields: "_poolName" (the name the pool is registered under), "_prefab" (the template: a
 // prefab file such as "prefabs/worker.json"), "_initialCount" (copies made at creation, 10 by
@@ -33,10 +34,11 @@ class GameObjectPool : public engine::Component {
     int _initialCount = 10;
     bool _parentInstances = true;
 
-    // The pool registered under `name`, or null (logged) when no pool has that name.
+    // The pool of this thread's world registered under `name`, or null (logged) when no pool has
+    // that name.
     static GameObjectPool* GetPool(const std::string& name);
     // The pool whose "OnPoolCreate" or "OnPoolRelease" is being delivered right now, else null.
-    static GameObjectPool* NotifyingPool() { return s_notifying; }
+    static GameObjectPool* NotifyingPool();
 
     // A copy, active, at `position` (world space). The most recently released copy comes first;
     // with none free a new copy is made and a warning logged. Null only when the template cannot
@@ -66,8 +68,12 @@ class GameObjectPool : public engine::Component {
     engine::Node* MakeCopy();
     void Notify(engine::Node* instance, std::string_view message);
 
-    static inline std::unordered_map<std::string, GameObjectPool*> _poolsByName;
-    static inline GameObjectPool* s_notifying = nullptr;
+    // The pools of one world by name, and the one delivering a message.
+    struct Registry {
+        std::unordered_map<std::string, GameObjectPool*> poolsByName;
+        GameObjectPool* notifying = nullptr;
+    };
+    Registry& registry() const;
 
     // Free copies (inactive), used as a stack; and every copy the pool has made.
     std::vector<engine::Node*> _instances;

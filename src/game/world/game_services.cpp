@@ -1,10 +1,11 @@
 #include "game/world/game_services.h"
 
+#include "engine/core/state_table.h"
+
 namespace game {
 
 GameServices& GameServices::Get() {
-    static GameServices services;
-    return services;
+    return engine::StateTable::Current().Get<GameServices>();
 }
 
 void GameServices::Reset() {

@@ -18,7 +18,8 @@ namespace game {
 
 // The platform services the game talks to. The program (or a test) creates them and fills this
 // in before the first scene loads; game components read it. A missing service is null, and the
-// code that needs it logs once and carries on.
+// code that needs it logs once and carries on. Each world has its own set: Get() is the one of the
+// world of this thread.
 struct GameServices {
     services::PreferenceStore* prefs = nullptr;
     services::RemoteConfig* remoteConfig = nullptr;
@@ -33,7 +34,7 @@ struct GameServices {
     const services::Settings* settings = nullptr;
 
     static GameServices& Get();
-    // Back to all null (tests).
+    // The set of this thread's world back to all null.
     static void Reset();
 };
 

@@ -8,9 +8,9 @@ namespace game {
 
 void GlobalClass::ApplySettings(const services::Settings* settings) {
     if (settings == nullptr) {
-        moreGamesAndroid.clear();
-        privacyPolicy.clear();
-        QuenfoldLink.clear();
+        moreGamesAndroid->clear();
+        privacyPolicy->clear();
+        QuenfoldLink->clear();
         return;
     }
     moreGamesAndroid = settings->GetString(services::setting_keys::kMoreGamesUrl);
@@ -30,7 +30,8 @@ void GlobalClass::SetUpArrayIndex() {
 }
 
 const std::array<int, 2>& GlobalClass::GetTwoPosArray(engine::Random& random) {
-    return twoPos[static_cast<std::size_t>(random.Range(0, static_cast<int>(twoPos.size())))].index;
+    const std::array<TwoPosArray, 2>& all = twoPos;
+    return all[static_cast<std::size_t>(random.Range(0, static_cast<int>(all.size())))].index;
 }
 
 const std::array<int, 2>& GlobalClass::GetTwoPosArray() {
@@ -39,7 +40,8 @@ const std::array<int, 2>& GlobalClass::GetTwoPosArray() {
 }
 
 const std::array<int, 3>& GlobalClass::GetThreePosArray(engine::Random& random) {
-    return threePos[static_cast<std::size_t>(random.Range(0, static_cast<int>(threePos.size())))].index;
+    const std::array<ThreePosArray, 6>& all = threePos;
+    return all[static_cast<std::size_t>(random.Range(0, static_cast<int>(all.size())))].index;
 }
 
 const std::array<int, 3>& GlobalClass::GetThreePosArray() {
@@ -48,27 +50,7 @@ const std::array<int, 3>& GlobalClass::GetThreePosArray() {
 }
 
 void GlobalClass::ResetToDefaults() {
-    isGameRunning = false;
-    isDebug = false;
-    isTutorialActive = false;
-    tutorialStep = 0;
-    isSmartData = false;
-    isZoomCam = false;
-    isThiefTutShown = false;
-    isAngryCustTutShown = false;
-    PlayerName.clear();
-    MusicVoulme = 1;
-    SoundVoulme = 1;
-    VibrationVoulme = true;
-    moreGamesAndroid.clear();
-    privacyPolicy.clear();
-    moreGamesIos.clear();
-    QuenfoldLink.clear();
-    enableColor = {1.f, 1.f, 1.f, 1.f};
-    disableColor = {1.f, 1.f, 1.f, 0.5f};
-    truckStopRotation = {0.f, -90.f, 0.f};
-    twoPos = {};
-    threePos = {};
+    engine::StateTable::Current().Get<GlobalClassState>() = GlobalClassState{};
 }
 
 }  // namespace game

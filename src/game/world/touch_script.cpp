@@ -14,10 +14,7 @@ constexpr float kTapRayLength = 2147483648.f;
 }  // namespace
 
 void TouchScript::ResetPublished() {
-    TouchingObject = nullptr;
-    TouchedObject = nullptr;
-    ClickedObject = nullptr;
-    isPopupPresent = false;
+    engine::StateTable::Current().Get<TouchScriptPublished>() = TouchScriptPublished{};
 }
 
 void TouchScript::Awake() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/state_table.h"
 #include "engine/scene/component.h"
 #include "engine/scene/world.h"
 
@@ -9,23 +10,32 @@ class Node;
 
 namespace game {
 
+// What the touch dispatcher of one world publishes.
+struct TouchScriptPublished {
+    engine::Node* TouchingObject = nullptr;
+    engine::Node* TouchedObject = nullptr;
+    engine::Node* ClickedObject = nullptr;
+    bool isPopupPresent = false;
+};
+
 // The one touch dispatcher of the world. Every frame it casts a ray from the main camera through
 // the first touch and publishes what it finds; trucks, workers, process lines and the next
-// factory's building poll these fields in their own updates. It calls no one.
+// factory's building poll these fields in their own updates. It calls no one. The fields are the
+// ones of the world of this thread.
 //
 // A tap is a touch that begins and ends on the same object without the camera panning in between
 // (a real pan calls ClearCurrTouchObject). Holding a finger on an object shows in TouchingObject.
 class TouchScript : public engine::Component, public engine::Singleton<TouchScript> {
   public:
     // The object hit when the current touch began; cleared when it ends.
-    static inline engine::Node* TouchingObject = nullptr;
+    static constexpr auto TouchingObject = engine::FieldOf(&TouchScriptPublished::TouchingObject);
     // The object hit when the last touch ended; cleared when a touch begins.
-    static inline engine::Node* TouchedObject = nullptr;
+    static constexpr auto TouchedObject = engine::FieldOf(&TouchScriptPublished::TouchedObject);
     // The object of a completed tap; cleared when a touch begins and by the consumer that acts on it.
-    static inline engine::Node* ClickedObject = nullptr;
+    static constexpr auto ClickedObject = engine::FieldOf(&TouchScriptPublished::ClickedObject);
     // A popup or a blocking tutorial step is open: touches are not processed and the camera ignores
     // input.
-    static inline bool isPopupPresent = false;
+    static constexpr auto isPopupPresent = engine::FieldOf(&TouchScriptPublished::isPopupPresent);
 
     // Back to a quiet start (a new world, a test).
     static void ResetPublished();

@@ -329,7 +329,7 @@ void GlRenderer::RenderWorld(World& world, int x, int y, int width, int height) 
     glEnable(GL_SCISSOR_TEST);
 
     m_cameras.clear();
-    for (const Camera* c : Camera::allCameras()) {
+    for (const Camera* c : Camera::allCameras(world)) {
         if (&c->world() == &world && c->isActiveAndEnabled()) {
             m_cameras.push_back(c);
         }
@@ -409,7 +409,7 @@ void GlRenderer::CollectItems(World& world, const Camera& camera, const Mat4& vi
     const Frustum frustum(viewProj);
     const Vec3 camPos = camera.node().position();
     const Vec3 camForward = camera.node().rotation() * Vec3(0, 0, 1);
-    for (MeshRenderer* r : MeshRenderer::enabledRenderers()) {
+    for (MeshRenderer* r : MeshRenderer::enabledRenderers(world)) {
         if (&r->world() != &world || !r->isActiveAndEnabled()) {
             continue;
         }

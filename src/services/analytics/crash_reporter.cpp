@@ -7,6 +7,8 @@ namespace services {
 
 namespace {
 
+// Process-wide by nature: a process has one terminate handler, so one reporter (the program's, not
+// a world's) hears an uncaught exception.
 CrashReporter* g_terminateReporter = nullptr;
 std::terminate_handler g_previousHandler = nullptr;
 

@@ -20,6 +20,17 @@ std::string FormatUtcIso8601(chr::system_clock::time_point time) {
     return text;
 }
 
+std::optional<chr::system_clock::time_point> ToClockTime(chr::sys_seconds moment) {
+    using TimePoint = chr::system_clock::time_point;
+    // A second of margin at each end, so that a fraction added later cannot overflow either.
+    const auto earliest = chr::ceil<chr::seconds>(TimePoint::min()) + chr::seconds{1};
+    const auto latest = chr::floor<chr::seconds>(TimePoint::max()) - chr::seconds{1};
+    if (moment < earliest || moment > latest) {
+        return std::nullopt;
+    }
+    return chr::time_point_cast<TimePoint::duration>(moment);
+}
+
 namespace {
 
 bool ReadDigits(std::string_view text, std::size_t pos, std::size_t count, int& out) {
@@ -75,8 +86,11 @@ std::optional<chr::system_clock::time_point> ParseUtcIso8601(std::string_view te
     if (!date.ok() || h > 23 || mi > 59 || s > 59) {
         return std::nullopt;
     }
-    const auto at = chr::sys_days{date} + chr::hours{h} + chr::minutes{mi} + chr::seconds{s} + fraction;
-    return chr::time_point_cast<chr::system_clock::duration>(at);
+    const auto whole = ToClockTime(chr::sys_days{date} + chr::hours{h} + chr::minutes{mi} + chr::seconds{s});
+    if (!whole) {
+        return std::nullopt;
+    }
+    return *whole + chr::duration_cast<chr::system_clock::duration>(fraction);
 }
 
 }  // namespace services

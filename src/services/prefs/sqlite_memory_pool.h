@@ -9,7 +9,8 @@ namespace services {
 // C heap and gives them back. Installed as SQLite's allocator, this pool keeps the blocks SQLite
 // frees (by size class, up to 64 KiB each, at most kMaxIdleBytes in all) and hands them out again,
 // so once the store has opened and saved, a save of the same keys takes nothing from the heap.
-// Larger blocks go to and from the heap directly. Thread-safe.
+// Larger blocks go to and from the heap directly. Thread-safe, and process-wide by nature: SQLite
+// takes one allocator for the whole process, so every store of every world shares the pool.
 //
 // SQLite takes an allocator only before it starts; the preference store installs the pool as it
 // opens, and the pool also installs itself as the program starts, before anything can use SQLite.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cfloat>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -104,6 +106,69 @@ int RenameNoReplace(const fs::path& from, const fs::path& to) {
     return 0;
 }
 
+// The header's user_version of a database file (bytes 60..63, big-endian), 0 when it has none.
+int32_t HeaderIdentity(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[64] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    static constexpr char kMagic[16] = "SQLite format 3";
+    if (in.gcount() != sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+        return 0;
+    }
+    const uint32_t value = (uint32_t{header[60]} << 24) | (uint32_t{header[61]} << 16) |
+                           (uint32_t{header[62]} << 8) | uint32_t{header[63]};
+    return static_cast<int32_t>(value);
+}
+
+bool SyncPath(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// A new, owner-only, empty file at `path` (an old one is removed first).
+bool CreatePrivateEmpty(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        return false;
+    }
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+    return true;
+}
+
+// Copies one database into another through SQLite's online backup, then closes the target.
+bool BackupInto(sqlite3* source, const fs::path& target, std::string& reason) {
+    sqlite3* destination = nullptr;
+    int rc = sqlite3_open_v2(target.c_str(), &destination, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
+        if (backup == nullptr) {
+            rc = sqlite3_errcode(destination);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finished : rc;
+        }
+        if (rc == SQLITE_OK) {
+            // A plain file of its own: no -wal of the copy is ever needed to read it.
+            rc = sqlite3_exec(destination, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        reason = destination != nullptr ? sqlite3_errmsg(destination) : sqlite3_errstr(rc);
+    }
+    sqlite3_close(destination);
+    return rc == SQLITE_OK;
+}
+
 }  // namespace
 
 SqlitePreferenceStore::SqlitePreferenceStore(const fs::path& data_dir)
@@ -121,7 +186,125 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     if (PendingCount() > 0) {
         Save();
     }
+    if (db_ != nullptr) {
+        WriteBackup();
+    }
     Close();
+}
+
+fs::path SqlitePreferenceStore::BackupPath() const {
+    return WithSuffix(path_, kBackupSuffix);
+}
+
+bool SqlitePreferenceStore::WriteBackup() {
+    if (db_ == nullptr) {
+        return false;
+    }
+    const fs::path backup = BackupPath();
+    const fs::path partial = WithSuffix(backup, ".tmp");
+    std::string reason = "cannot create the file";
+    const bool written = CreatePrivateEmpty(partial) && BackupInto(db_, partial, reason) &&
+                         SyncPath(partial, O_RDONLY) && ::rename(partial.c_str(), backup.c_str()) == 0;
+    if (!written) {
+        if (reason.empty()) {
+            reason = std::strerror(errno);
+        }
+        std::error_code ec;
+        fs::remove(partial, ec);
+        engine::log::Warn("preference store: the last good copy {} was not written ({})",
+                          backup.filename().string(), reason);
+        return false;
+    }
+    SyncPath(dir_, O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+bool SqlitePreferenceStore::RestoreBackup(std::string& reason) {
+    const fs::path backup = BackupPath();
+    if (!PathTaken(backup)) {
+        reason = "there is no last good copy";
+        return false;
+    }
+    sqlite3* source = nullptr;
+    int rc = sqlite3_open_v2(backup.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
+    const fs::path partial = WithSuffix(path_, ".restore");
+    bool restored = rc == SQLITE_OK && CreatePrivateEmpty(partial) && BackupInto(source, partial, reason);
+    if (rc != SQLITE_OK) {
+        reason = source != nullptr ? sqlite3_errmsg(source) : sqlite3_errstr(rc);
+    }
+    sqlite3_close(source);
+    restored = restored && SyncPath(partial, O_RDONLY) && RenameNoReplace(partial, path_) == 0;
+    if (!restored) {
+        std::error_code ec;
+        fs::remove(partial, ec);
+        if (reason.empty()) {
+            reason = "the last good copy cannot be copied";
+        }
+        // Kept for a person to inspect, as the damaged store is; the next copy takes its place.
+        const fs::path aside = WithSuffix(backup, (".corrupt-" + UtcStamp(options_.clock())).c_str());
+        RenameNoReplace(backup, aside);
+    }
+    return restored;
+}
+
+bool SqlitePreferenceStore::ReadBackupValues(PrefMap& values) const {
+    const fs::path backup = BackupPath();
+    if (!PathTaken(backup)) {
+        return false;
+    }
+    sqlite3* db = nullptr;
+    bool read = sqlite3_open_v2(backup.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    std::string reason;
+    read = read && LoadValues(db, values, reason) == OpenResult::kOpen;
+    sqlite3_close(db);
+    return read;
+}
+
+bool SqlitePreferenceStore::SetAsideForeignWal() {
+    const fs::path wal = WithSuffix(path_, "-wal");
+    std::error_code ec;
+    if (!PathTaken(wal) || fs::file_size(wal, ec) == 0 || ec) {
+        return false;
+    }
+    const int32_t file_identity = HeaderIdentity(path_);
+    if (file_identity == 0) {
+        return false;  // a store that has not yet carried its identity into the file: nothing to compare
+    }
+    sqlite3* db = nullptr;
+    int32_t seen = file_identity;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        // Closing must not copy a foreign log into the file.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(db, options_.busy_timeout_ms);
+        sqlite3_stmt* version = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
+            sqlite3_step(version) == SQLITE_ROW) {
+            seen = sqlite3_column_int(version, 0);
+        }
+        sqlite3_finalize(version);
+    }
+    sqlite3_close(db);
+    if (seen == file_identity) {
+        return false;
+    }
+    const std::string stamp = UtcStamp(options_.clock());
+    for (int counter = 0; counter < 1000; ++counter) {
+        std::string name = std::string(kFileName) + "-wal.foreign-" + stamp;
+        if (counter > 0) {
+            name += "." + std::to_string(counter);
+        }
+        if (RenameNoReplace(wal, dir_ / name) == 0) {
+            const fs::path shm = WithSuffix(path_, "-shm");
+            if (PathTaken(shm)) {
+                fs::remove(shm, ec);  // an index of the log set aside, rebuilt from nothing
+            }
+            engine::log::Warn(
+                "preference store: the -wal beside {} belongs to another database; set it aside as {}",
+                path_.filename().string(), name);
+            return true;
+        }
+    }
+    return false;
 }
 
 void SqlitePreferenceStore::Open() {
@@ -137,6 +320,7 @@ void SqlitePreferenceStore::Open() {
                            dir_.string());
         return;
     }
+    SetAsideForeignWal();
     std::string reason;
     OpenResult result = TryOpen(reason);
     if (result == OpenResult::kCorrupt) {
@@ -150,21 +334,64 @@ void SqlitePreferenceStore::Open() {
                 path_.string(), reason, move_error);
             return;
         }
-        engine::log::Error(
-            "preference store: {} was damaged ({}); moved it aside as {} and started a fresh store",
-            path_.string(), reason, moved_to.filename().string());
+        std::string restore_error;
+        if (RestoreBackup(restore_error)) {
+            std::string backup_reason;
+            result = TryOpen(backup_reason);
+            if (result == OpenResult::kOpen) {
+                engine::log::Error(
+                    "preference store: {} was damaged ({}); moved it aside as {} and started from the last "
+                    "good copy {} ({} keys)",
+                    path_.string(), reason, moved_to.filename().string(), BackupPath().filename().string(),
+                    Committed().size());
+                WriteBackup();
+                return;
+            }
+            Close();
+            fs::path copy_moved_to;
+            if (result == OpenResult::kCorrupt && MoveAside(copy_moved_to, move_error)) {
+                restore_error = "it is damaged too (" + backup_reason + ")";
+            } else {
+                restore_error = backup_reason;
+            }
+        }
         result = TryOpen(reason);
+        if (result == OpenResult::kOpen) {
+            engine::log::Error(
+                "preference store: {} was damaged ({}); moved it aside as {} and started a fresh store, as "
+                "the last good copy could not serve: {}",
+                path_.string(), reason, moved_to.filename().string(), restore_error);
+            WriteBackup();
+            return;
+        }
     }
     if (result != OpenResult::kOpen) {
         Close();
-        engine::log::Error("preference store: cannot open {} ({}); values are kept in memory only",
-                           path_.string(), reason);
+        if (in_use_) {
+            engine::log::Error("preference store: {} is in use by another program ({})", path_.string(),
+                               reason);
+            return;
+        }
+        PrefMap backup;
+        if (ReadBackupValues(backup)) {
+            const std::size_t count = backup.size();
+            ReplaceCommitted(std::move(backup));
+            engine::log::Error(
+                "preference store: cannot open {} ({}); values are kept in memory only, starting from the "
+                "last good copy ({} keys)",
+                path_.string(), reason, count);
+        } else {
+            engine::log::Error("preference store: cannot open {} ({}); values are kept in memory only",
+                               path_.string(), reason);
+        }
         return;
     }
     engine::log::Info("preference store: opened {} ({} keys)", path_.string(), Committed().size());
+    WriteBackup();
 }
 
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::TryOpen(std::string& reason) {
+    in_use_ = false;
     if (!PathTaken(path_)) {
         // Created here, owner-only whatever the umask, before SQLite writes a byte; SQLite gives its
         // -wal and -shm files the mode of the database file.
@@ -226,11 +453,14 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::TryOpen(std::string& re
         }
         if (rc != SQLITE_ROW) {
             reason = sqlite3_errmsg(db_);
+            in_use_ = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
             return IsDamage(rc) ? OpenResult::kCorrupt : OpenResult::kFailed;
         }
         const std::string verdict = ColumnText(check.Get(), 0);
         if (verdict != "ok") {
-            reason = "integrity check: " + verdict.substr(0, 200);
+            std::string first = verdict.substr(0, 200);
+            std::replace(first.begin(), first.end(), '\n', ' ');  // one log line
+            reason = "integrity check: " + first;
             return OpenResult::kCorrupt;
         }
     }
@@ -240,8 +470,19 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::TryOpen(std::string& re
     }
     PrefMap values;
     if (has_table) {
-        if (const OpenResult loaded = LoadValues(values, reason); loaded != OpenResult::kOpen) {
+        if (const OpenResult loaded = LoadValues(db_, values, reason); loaded != OpenResult::kOpen) {
             return loaded;
+        }
+    }
+    {
+        ScopedStatement version;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, version.Out(), nullptr);
+        if (rc == SQLITE_OK && sqlite3_step(version.Get()) == SQLITE_ROW) {
+            identity_ = sqlite3_column_int(version.Get(), 0);
+        }
+        while (identity_ == 0) {
+            std::random_device random;
+            identity_ = static_cast<int32_t>(random());
         }
     }
 
@@ -262,6 +503,15 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::TryOpen(std::string& re
     }
     // FULL: every commit is synced to the WAL before Save() returns, so it outlives a power cut too.
     rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        // A store another program holds for writing would fail every save: found out now.
+        rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+            in_use_ = true;
+        }
+    }
     if (rc == SQLITE_OK && !has_table) {
         rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
     }
@@ -352,24 +602,37 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::CheckTable(bool& has_ta
     return OpenResult::kOpen;
 }
 
-SqlitePreferenceStore::OpenResult SqlitePreferenceStore::LoadValues(PrefMap& values, std::string& reason) {
+SqlitePreferenceStore::OpenResult SqlitePreferenceStore::LoadValues(sqlite3* db, PrefMap& values,
+                                                                    std::string& reason) {
     ScopedStatement select;
-    int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, select.Out(), nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, select.Out(), nullptr);
     while (rc == SQLITE_OK && (rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
+        rc = SQLITE_OK;
         sqlite3_stmt* row = select.Get();
+        // One value that does not read is that key's fault alone: it is left out, so the game reads
+        // its default, and every other key is kept.
+        const auto skip = [](const std::string& key, const char* why) {
+            engine::log::Warn("preference store: the value of \"{}\" is {}; it reads as its default",
+                              key.substr(0, 80), why);
+        };
         if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_TEXT) {
-            reason = "a key or type that is not text";
-            return OpenResult::kCorrupt;
+            skip(ColumnText(row, 0), "stored without a text key or type");
+            continue;
         }
         std::string key = ColumnText(row, 0);
         const std::string tag = ColumnText(row, 1);
         const int storage = sqlite3_column_type(row, 2);
+        if (storage == SQLITE_TEXT &&
+            static_cast<std::size_t>(sqlite3_column_bytes(row, 2)) > kMaxValueBytes) {
+            skip(key, "longer than the store reads");
+            continue;
+        }
         if (tag == kTypeInt && storage == SQLITE_INTEGER) {
             const sqlite3_int64 number = sqlite3_column_int64(row, 2);
             if (number < std::numeric_limits<int32_t>::min() ||
                 number > std::numeric_limits<int32_t>::max()) {
-                reason = "an int value out of range";
-                return OpenResult::kCorrupt;
+                skip(key, "an integer beyond 32 bits");
+                continue;
             }
             values.insert_or_assign(std::move(key), PrefValue(static_cast<int32_t>(number)));
         } else if (tag == kTypeString && storage == SQLITE_TEXT) {
@@ -377,20 +640,18 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::LoadValues(PrefMap& val
         } else if (tag == kTypeFloat && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
             const double number = sqlite3_column_double(row, 2);
             if (std::isfinite(number) && std::fabs(number) > FLT_MAX) {
-                reason = "a float value out of range";
-                return OpenResult::kCorrupt;
+                skip(key, "a float out of range");
+                continue;
             }
             values.insert_or_assign(std::move(key), PrefValue(static_cast<float>(number)));
         } else if (tag == kTypeFloat && storage == SQLITE_TEXT && ColumnText(row, 2) == kNanText) {
             values.insert_or_assign(std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()));
         } else {
-            reason = "a value of unknown type";
-            return OpenResult::kCorrupt;
+            skip(key, "not of its stored type");
         }
-        rc = SQLITE_OK;
     }
     if (rc != SQLITE_DONE) {
-        reason = sqlite3_errmsg(db_);
+        reason = sqlite3_errmsg(db);
         return IsDamage(rc) ? OpenResult::kCorrupt : OpenResult::kFailed;
     }
     return OpenResult::kOpen;
@@ -406,8 +667,11 @@ bool SqlitePreferenceStore::PrepareStatements(std::string& reason) {
          "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
         {&delete_one_, "DELETE FROM prefs WHERE key = ?1"},
         {&delete_all_, "DELETE FROM prefs"},
+        {&stamp_, nullptr},
     };
-    for (const auto& [statement, sql] : statements) {
+    const std::string stamp = "PRAGMA user_version = " + std::to_string(identity_);
+    for (const auto& [statement, text] : statements) {
+        const char* sql = text != nullptr ? text : stamp.c_str();
         if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK) {
             reason = sqlite3_errmsg(db_);
             return false;
@@ -455,7 +719,8 @@ bool SqlitePreferenceStore::MoveAside(fs::path& moved_to, std::string& reason) {
 }
 
 void SqlitePreferenceStore::Close() {
-    for (sqlite3_stmt** statement : {&begin_, &commit_, &rollback_, &upsert_, &delete_one_, &delete_all_}) {
+    for (sqlite3_stmt** statement :
+         {&begin_, &commit_, &rollback_, &upsert_, &delete_one_, &delete_all_, &stamp_}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -483,6 +748,8 @@ bool SqlitePreferenceStore::Commit(bool clears_all, const PendingPrefMap& writes
     }
     std::string error;
     bool ok = Step(begin_, error);
+    // Every commit carries the header page with the store's identity, so a -wal is known as its own.
+    ok = ok && Step(stamp_, error);
     if (ok && clears_all) {
         ok = Step(delete_all_, error);
     }

@@ -24,10 +24,25 @@ namespace services {
 // in memory until Save(), which commits them in one transaction. The destructor saves what is still
 // pending, as a phone's store flushes itself when the game quits.
 //
-// A file that is not a sound preference database (not SQLite, damaged, another table layout, a value
-// it cannot read) is moved aside as prefs.sqlite.corrupt-<UTC time>[.<n>] with its -wal/-shm, one
-// error line says so, and a fresh store starts. A file that merely cannot be opened now (locked,
-// unreadable) is left alone: the store then runs in memory only and every Save() fails.
+// A single value that does not read (a type other than its tag, an integer beyond 32 bits, a text
+// longer than kMaxValueBytes) is left out with one warning line: that key reads as its default and
+// every other key is kept.
+//
+// A last good copy, prefs.sqlite.bak, is written after every successful opening and when the store
+// closes: SQLite's online backup into prefs.sqlite.bak.tmp, synced, then renamed over the old copy,
+// so that a kill at any moment leaves the old or the new copy whole.
+//
+// A file that is not a sound preference database (not SQLite, damaged, another table layout) is
+// moved aside as prefs.sqlite.corrupt-<UTC time>[.<n>] with its -wal/-shm for a person to inspect,
+// and the store starts from the last good copy; only when that is unreadable too does a fresh store
+// start. One line says which. A file that merely cannot be opened now (unreadable, a folder) is
+// left alone: the store then runs in memory only, from the values of the last good copy, and every
+// Save() fails. A file locked by another program is left alone too, and InUse() says so: the game
+// then refuses to start rather than play without saving.
+//
+// A -wal file beside the database that another database wrote (its pages carry another store's
+// identity, kept in the header's user_version and written with every commit) is never replayed: it
+// is moved aside with a warning.
 //
 // One store per file: two stores open on the same file do not see each other's commits.
 class SqlitePreferenceStore final : public BufferedPreferenceStore {
@@ -40,6 +55,9 @@ class SqlitePreferenceStore final : public BufferedPreferenceStore {
     };
 
     static constexpr const char* kFileName = "prefs.sqlite";
+    static constexpr const char* kBackupSuffix = ".bak";
+    // Longest text value read back; a longer one is a damaged value, left out.
+    static constexpr std::size_t kMaxValueBytes = 1u << 20;
 
     // Opens (or creates) data_dir/prefs.sqlite; creates data_dir, owner-only, when missing.
     explicit SqlitePreferenceStore(const std::filesystem::path& data_dir);
@@ -51,6 +69,10 @@ class SqlitePreferenceStore final : public BufferedPreferenceStore {
 
     // False when the database could not be opened: the store then keeps values in memory only.
     bool IsOpen() const { return db_ != nullptr; }
+    // True when the database could not be opened because another program holds its lock.
+    bool InUse() const { return in_use_; }
+    // Writes the last good copy now (done by the store itself after opening and when closing).
+    bool WriteBackup();
     const std::filesystem::path& DatabasePath() const { return path_; }
 
   private:
@@ -59,7 +81,15 @@ class SqlitePreferenceStore final : public BufferedPreferenceStore {
     void Open();
     OpenResult TryOpen(std::string& reason);
     OpenResult CheckTable(bool& has_table, std::string& reason);
-    OpenResult LoadValues(PrefMap& values, std::string& reason);
+    static OpenResult LoadValues(sqlite3* db, PrefMap& values, std::string& reason);
+    // Starts from the last good copy after the damaged file was moved aside; false when there is
+    // none that opens.
+    bool RestoreBackup(std::string& reason);
+    // The values of the last good copy, read without opening it for writing.
+    bool ReadBackupValues(PrefMap& values) const;
+    // Moves aside a -wal that another database wrote; false when the -wal is this store's own.
+    bool SetAsideForeignWal();
+    std::filesystem::path BackupPath() const;
     bool PrepareStatements(std::string& reason);
     bool MoveAside(std::filesystem::path& moved_to, std::string& reason);
     void Close();
@@ -79,6 +109,11 @@ class SqlitePreferenceStore final : public BufferedPreferenceStore {
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_one_ = nullptr;
     sqlite3_stmt* delete_all_ = nullptr;
+    sqlite3_stmt* stamp_ = nullptr;  // writes the store's identity, so every commit carries page 1
+
+    bool in_use_ = false;
+    // This store's identity (the header's user_version), 0 until known.
+    int32_t identity_ = 0;
 
     // The error of the last failed save, so that a failure repeating at every save is logged once.
     std::string last_failure_;

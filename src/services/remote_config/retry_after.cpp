@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "services/app/utc_time.h"
+
 namespace services {
 
 namespace {
@@ -106,9 +108,9 @@ std::optional<system_clock::time_point> Build(int year, int month, int day, int 
     if (!date.ok() || hour > 23 || minute > 59 || second > 60) {
         return std::nullopt;
     }
-    return std::chrono::time_point_cast<system_clock::duration>(
-        std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
-        std::chrono::seconds(second));
+    // A year the clock cannot hold (0997, 9999) is no date rather than an overflow.
+    return ToClockTime(std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+                       std::chrono::seconds(second));
 }
 
 // "Sun, 06 Nov 1994 08:49:37 GMT"

@@ -65,7 +65,6 @@ class AdsWorld {
     explicit AdsWorld(bool withScreens = true)
         : world(5), runner(world), sdk(world.mainQueue()), analytics(sink), attribution(sink, "KEY") {
         world.MakeCurrent();
-        Reset();
         game::GameServices& s = game::GameServices::Get();
         s.ads = &sdk;
         s.analytics = &analytics;
@@ -79,16 +78,6 @@ class AdsWorld {
             screens = world.CreateNode("Screens")->AddComponent<ScreenTargets>();
         }
         runner.RunFrame();  // the SDK's initialised event
-    }
-    ~AdsWorld() { Reset(); }
-
-    static void Reset() {
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
-        GameplayManager::ClearInstance();
-        AdsManager::ClearInstance();
-        AdMediationController::ClearInstance();
-        game::AnalyticManager::ClearInstance();
     }
 
     // The tuning settings are in place: the wrapper sets up and loads.

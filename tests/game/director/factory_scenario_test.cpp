@@ -50,13 +50,32 @@ TEST(FactoryScenarioTest, RejectsWhatIsNotAStageOfTheGame) {
     }
 }
 
+// Outside input has a size limit: a credit of a million digits or a text of megabytes is refused
+// at once, saying so, rather than read for seconds.
+TEST(FactoryScenarioTest, RefusesOutsizedInputSayingSo) {
+    const std::string longCredit(game::BigInteger::kMaxOutsideTextBytes + 1, '7');
+    const std::string cases[] = {
+        R"({"credit": ")" + longCredit + R"("})",
+        R"({"credit": ")" + std::string(1'000'000, '9') + R"("})",
+        R"({"tutorialState": 1)" + std::string(FactoryScenario::kMaxFileBytes, ' ') + "}",
+    };
+    for (const std::string& text : cases) {
+        FactoryScenario s;
+        std::string error;
+        EXPECT_FALSE(FactoryScenario::Parse(text, s, error));
+        EXPECT_TRUE(error.find("at most") != std::string::npos ||
+                    error.find("longer than") != std::string::npos)
+            << error;
+    }
+    FactoryScenario s;
+    std::string error;
+    const std::string longest(game::BigInteger::kMaxOutsideTextBytes, '7');
+    EXPECT_TRUE(FactoryScenario::Parse(R"({"credit": ")" + longest + R"("})", s, error)) << error;
+}
+
 TEST(FactoryScenarioTest, TheSaveLayerReadsTheStageBack) {
     engine::World world(1);
     world.MakeCurrent();
-    game::GameServices::Reset();
-    game::GlobalClass::ResetToDefaults();
-    game::GameplayManager::ClearInstance();
-    game::LocalDataManager::ClearInstance();
     services::MemoryPreferenceStore store;
     game::GameServices::Get().prefs = &store;
 
@@ -89,10 +108,6 @@ TEST(FactoryScenarioTest, TheSaveLayerReadsTheStageBack) {
     const game::PlayerData::Levels one{1, 1, 1, 1, 1, 1, 1};
     EXPECT_EQ(d.processUnitSpeed, one);
     EXPECT_EQ(d.managerCount, one);
-
-    game::GameServices::Reset();
-    game::GameplayManager::ClearInstance();
-    game::LocalDataManager::ClearInstance();
 }
 
 }  // namespace

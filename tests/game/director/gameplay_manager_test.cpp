@@ -29,24 +29,14 @@ BigInteger Pow10(int k) {
     return BigInteger::Parse("1" + std::string(static_cast<std::size_t>(k), '0'));
 }
 
-void ClearInstances() {
-    GameplayManager::ClearInstance();
-    game::LocalDataManager::ClearInstance();
-    game::LoadingScreen::ClearInstance();
-    game::MainDirector::ClearInstance();
-}
-
 // A manager with the save layer and the loading screen beside it, on a headless clock.
 class GameplayManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
-        ClearInstances();
-        game::GameServices::Get().prefs = &prefs;
-        game::GameServices::Get().haptics = &haptics;
         world = std::make_unique<engine::World>(7);
         world->MakeCurrent();
+        game::GameServices::Get().prefs = &prefs;
+        game::GameServices::Get().haptics = &haptics;
         save = world->CreateNode("LocalDataManager")->AddComponent<game::LocalDataManager>();
         screen = world->CreateNode("LoadingScreen")->AddComponent<game::LoadingScreen>();
         manager = world->CreateNode("GameplayManager")->AddComponent<GameplayManager>();
@@ -56,9 +46,6 @@ class GameplayManagerTest : public ::testing::Test {
     void TearDown() override {
         runner.reset();
         world.reset();
-        ClearInstances();
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
     }
 
     // Bare factory objects (no site below them): the manager opens, switches and sums them.

@@ -20,7 +20,6 @@ class LeaderBoardManagerTest : public ::testing::Test {
   protected:
     LeaderBoardManagerTest() {
         world.MakeCurrent();
-        GameServices::Reset();
         settings.SetFromText(services::setting_keys::kLeaderboardId0, "BOARDSECRET0000000",
                              services::Settings::Source::Code);
         settings.SetFromText(services::setting_keys::kLeaderboardId2, "BOARDSECRET0000002",
@@ -28,7 +27,6 @@ class LeaderBoardManagerTest : public ::testing::Test {
         GameServices::Get().settings = &settings;
         GameServices::Get().leaderboard = &service;
     }
-    ~LeaderBoardManagerTest() override { GameServices::Reset(); }
 
     LeaderBoardManager* Enable() {
         LeaderBoardManager* manager =

@@ -15,6 +15,7 @@
 #include "engine/scene/world.h"
 #include "engine/support/log_capture.h"
 #include "game/director/gameplay_manager.h"
+#include "game/director/r_config_manager.h"
 #include "game/rules/date_stamp.h"
 #include "game/rules/game_data.h"
 #include "game/rules/player_data.h"
@@ -84,19 +85,12 @@ class LocalDataManagerTest : public ::testing::Test {
   protected:
     LocalDataManagerTest() {
         world.MakeCurrent();
-        GameServices::Reset();
-        GlobalClass::ResetToDefaults();
         UseStore({});
         manager = world.CreateNode("GameplayManager")->AddComponent<GameplayManager>();
         manager->gameData = TestGameData();
         save = world.CreateNode("LocalDataManager")->AddComponent<LocalDataManager>();
         save->SetClock([this] { return now; });
     }
-    ~LocalDataManagerTest() override {
-        GameServices::Reset();
-        GlobalClass::ResetToDefaults();
-    }
-
     void UseStore(PrefMap flushed) {
         store = std::make_unique<services::MemoryPreferenceStore>(std::move(flushed));
         GameServices::Get().prefs = store.get();
@@ -231,7 +225,9 @@ TEST_F(LocalDataManagerTest, StoredValuesThatDoNotReadAreReplacedOneByOne) {
          {4, 4, 1, 4, 4, 4, 4},
          true},
         {"an empty piece", "WorkerSpeed", std::string("4||4|4|4|4|4"), {4, 1, 4, 4, 4, 4, 4}, true},
-        {"blanks and signs", "WorkerSpeed", std::string(" 4|+5|-6|4|4|4|4 "), {4, 5, -6, 4, 4, 4, 4}, false},
+        {"blanks and signs", "WorkerSpeed", std::string(" 4|+5|6|4|4|4|4 "), {4, 5, 6, 4, 4, 4, 4}, false},
+        // A level below 0 is no level: it reads as 0, with the clamp's one line.
+        {"a negative level", "WorkerSpeed", std::string("4|5|-6|4|4|4|4"), {4, 5, 0, 4, 4, 4, 4}, true},
         {"fewer pieces (older save)", "WorkerSpeed", std::string("3|3"), {3, 3, 1, 1, 1, 1, 1}, true},
         {"more pieces", "WorkerSpeed", std::string("2|2|2|2|2|2|2|9"), {2, 2, 2, 2, 2, 2, 2}, true},
         {"stored as an int", "WorkerSpeed", PrefValue{int32_t{5}}, All(1), true},
@@ -389,6 +385,12 @@ TEST_F(LocalDataManagerTest, TimeAwayInWholeMinutes) {
         {"clock went back", DateStamp::Format(kNow + 10min), -10},
         {"never paused", std::nullopt, 0},
         {"not a time stamp", std::string("14/03/2030 07:00:00"), 0},
+        // Dates the game cannot have written, or the clock's type cannot hold: no time away.
+        {"year 1600", std::string("1600-01-01T00:00:00Z"), 0},
+        {"year 1999", std::string("1999-12-31T23:59:59Z"), 0},
+        {"year 2300", std::string("2300-06-01T00:00:00Z"), 0},
+        {"year 9999", std::string("9999-12-31T23:59:59Z"), 0},
+        {"year 2200, after now", std::string("2200-01-01T00:00:00Z"), -89'306'820},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,6 +483,52 @@ TEST_F(LocalDataManagerTest, TheGameStartingCountsAsComingBack) {
     EXPECT_EQ(manager->offlineMinutes, 45);
     EXPECT_EQ(Flushed("ConsecutiveDays"), "int:1");
     EXPECT_FALSE(save->IsLoaded()) << "the save itself is loaded later, when the tuning data is in";
+}
+
+// A save (or stage) with levels of 2^31-1 or below 0: each is brought to what the tuning in place
+// sells, with one warning line per key, so that the start-up never runs a loop per level.
+TEST_F(LocalDataManagerTest, SavedLevelsAreClampedToWhatTheTuningSells) {
+    auto* loader = world.CreateNode("RConfigManager")->AddComponent<RConfigManager>();
+    GlobalClass::isSmartData = true;
+    manager->gameData.TruckCount_Count = 8;
+    manager->gameData.TruckCap_Count = 25;
+    manager->gameData.WorkerCapacity_Count = 4;
+    manager->gameData.FactorySpeed_Count = 10;
+    manager->gameData.TruckLoad_Count = 10;
+    manager->gameData.WorkerSpeed_Count = 10;
+    for (auto& record : loader->factorySmartData) {
+        record.ProductUnit = {1, 2, 3, 4, 5, 6};
+        record.WorkerUnit = {1, 2, 3, 4, 5, 6, 7, 8};
+    }
+    PrefMap saved = ReturningSave();
+    saved["TruckCount"] = std::string("2147483647|-5|2|2|2|2|2");
+    saved["TruckCapacity"] = std::string("2147483647|9|7|7|7|7|7");
+    saved["WorkerCapacity"] = std::string("2147483647|2|1|1|1|1|1");
+    saved["ProcessUnitSpeed"] = std::string("2147483647|5|1|1|1|1|1");
+    saved["TruckLoadSpeed"] = std::string("2147483647|2|1|1|1|1|1");
+    saved["WorkerSpeed"] = std::string("2147483647|3|1|1|1|1|1");
+    UseStore(std::move(saved));
+    save->Load();
+    const PlayerData& d = save->GetPlayerData();
+    EXPECT_EQ(d.trucksCount, (Levels{8, 0, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(d.truckCapacity[0], 25);
+    EXPECT_EQ(d.workerCapacity[0], 4);
+    EXPECT_EQ(d.processUnitSpeed[0], 10);
+    EXPECT_EQ(d.truckLoadSpeed[0], 10);
+    EXPECT_EQ(d.workerSpeed[0], 10);
+    EXPECT_EQ(d.workerSpeed[1], 3) << "levels within reach are kept";
+    EXPECT_EQ(d.workerCount, (Levels{8, 4, 3, 3, 1, 1, 1}));
+    const std::string text = log.text();
+    int warnings = 0;
+    for (std::size_t at = text.find("holds levels the tuning cannot reach"); at != std::string::npos;
+         at = text.find("holds levels the tuning cannot reach", at + 1)) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 6) << "one line per key";
+    EXPECT_EQ(Flushed("TruckCount"), "8|0|2|2|2|2|2") << "the save keeps the clamped levels";
+    EXPECT_TRUE(
+        log.Contains("Saved \"TruckCount\" holds levels the tuning cannot reach; clamped (factory 0: "
+                     "2147483647 -> 8, factory 1: -5 -> 0)"));
 }
 
 TEST_F(LocalDataManagerTest, SaveAndLoadThroughTheSqliteStore) {

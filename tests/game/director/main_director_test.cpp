@@ -39,17 +39,8 @@ void ClearInstances() {
 class MainDirectorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        game::GameServices::Reset();
-        GlobalClass::ResetToDefaults();
-        ClearInstances();
         world = std::make_unique<engine::World>(11);
         world->MakeCurrent();
-    }
-    void TearDown() override {
-        world.reset();
-        ClearInstances();
-        GlobalClass::ResetToDefaults();
-        game::GameServices::Reset();
     }
 
     MainDirector* AddDirector(std::vector<std::string> materials) {
@@ -155,7 +146,7 @@ TEST_F(MainDirectorTest, WithoutATuningLoaderTheChainStopsWithOneLine) {
 }
 
 TEST(GlobalClassTest, PermutationTablesHoldEveryOrder) {
-    GlobalClass::ResetToDefaults();
+    const engine::World world;  // tables of their own
     GlobalClass::SetUpArrayIndex();
     EXPECT_EQ(GlobalClass::twoPos[0].index, (std::array<int, 2>{0, 1}));
     EXPECT_EQ(GlobalClass::twoPos[1].index, (std::array<int, 2>{1, 0}));
@@ -179,11 +170,10 @@ TEST(GlobalClassTest, PermutationTablesHoldEveryOrder) {
     }
     ASSERT_EQ(twos.size(), 2u);
     EXPECT_NEAR(twos.begin()->second, 3000, 250);
-    GlobalClass::ResetToDefaults();
 }
 
 TEST(GlobalClassTest, FirstUseValues) {
-    GlobalClass::ResetToDefaults();
+    const engine::World world;  // a new world starts from the first-use values
     EXPECT_FALSE(GlobalClass::isGameRunning);
     EXPECT_FALSE(GlobalClass::isTutorialActive);
     EXPECT_FALSE(GlobalClass::isSmartData);

@@ -63,8 +63,6 @@ class NotificationManagerTest : public ::testing::Test {
   protected:
     NotificationManagerTest() {
         world.MakeCurrent();
-        GameServices::Reset();
-        GlobalClass::ResetToDefaults();
         GameServices::Get().notifications = &scheduler;
         GameServices::Get().prefs = &store;
         game = world.CreateNode("GameplayManager")->AddComponent<GameplayManager>();
@@ -76,11 +74,6 @@ class NotificationManagerTest : public ::testing::Test {
         reminders = world.CreateNode("NotificationManager")->AddComponent<NotificationManager>();
         reminders->SetClock([this] { return now; });
     }
-    ~NotificationManagerTest() override {
-        GameServices::Reset();
-        GlobalClass::ResetToDefaults();
-    }
-
     // The player leaves and comes back at `moment`.
     void ComeBackAt(Clock::time_point moment) {
         save->OnApplicationPause(true);

@@ -101,16 +101,9 @@ class RConfigManagerTest : public ::testing::Test {
     RConfigManagerTest() {
         world.SetAssets(&assets);
         world.MakeCurrent();
-        GameServices::Reset();
-        GlobalClass::ResetToDefaults();
         manager = world.CreateNode("GameplayManager")->AddComponent<GameplayManager>();
         loader = world.CreateNode("RConfigManager")->AddComponent<RConfigManager>();
     }
-    ~RConfigManagerTest() override {
-        GameServices::Reset();
-        GlobalClass::ResetToDefaults();
-    }
-
     void StartServer(const TempDir& dir, services::ConfigDocumentServer::FailMode fail =
                                              services::ConfigDocumentServer::FailMode::None) {
         services::ConfigDocumentServer::Options options;
@@ -292,6 +285,58 @@ TEST_F(RConfigManagerTest, RemoteRecordsThatDoNotReadComeFromThePackage) {
     EXPECT_EQ(loader->factoryDataSource[0], TuningSource::Remote);
     EXPECT_EQ(loader->factorySmartData[0].Product_StartVal, 12.5);
     EXPECT_EQ(loader->factoryDataSource[3], TuningSource::Remote);
+}
+
+// Records that cannot be priced, or that leave out a factory's price, are refused with one line
+// naming the key, and their packaged counterparts serve, as for a malformed record.
+TEST_F(RConfigManagerTest, RemoteRecordsThatCannotBePricedComeFromThePackage) {
+    TempDir dir;
+    WriteFormulaSet(dir);
+    dir.Write("GameData.json", R"({"UseSmartData": true, "TruckCount_StartVal": 2147483647})");
+    dir.Write("factory2_data2.json", R"({"Product_StartVal": 3.5, "ProductUnit": [1, 2]})");  // no price
+    dir.Write("factory5_data2.json", R"({"UnlockCost": ")" + std::string(4'000'000, '9') + R"("})");
+    StartServer(dir);
+    ASSERT_TRUE(LoadWithin());
+
+    EXPECT_EQ(loader->gameDataSource, TuningSource::Packaged);
+    EXPECT_EQ(manager->gameData.TruckCount_StartVal,
+              GameData::FromJson(ReadFile(kConfig / "GameData.json")).TruckCount_StartVal);
+    EXPECT_TRUE(log.Contains("Remote key \"GameData\" is not a valid GameData")) << log.text();
+    EXPECT_TRUE(log.Contains("\"TruckCount_StartVal\""));
+    for (const std::size_t index : {std::size_t{1}, std::size_t{4}}) {
+        EXPECT_EQ(loader->factoryDataSource[index], TuningSource::Packaged) << index;
+        EXPECT_EQ(loader->factoryPrice[index],
+                  BigInteger::Parse(PackagedSmartData(static_cast<int>(index)).UnlockCost));
+    }
+    EXPECT_TRUE(log.Contains("Remote key \"factory2_data2\" is not a valid FactorySmartData"));
+    EXPECT_TRUE(log.Contains("\"UnlockCost\" is missing"));
+    EXPECT_TRUE(log.Contains("Remote key \"factory5_data2\" is not a valid FactorySmartData"));
+    EXPECT_EQ(loader->factoryDataSource[0], TuningSource::Remote);
+
+    // The report's view: which record came from where.
+    EXPECT_EQ(loader->tuningSource(), TuningSource::Remote);
+    const auto sources = loader->RecordSources();
+    ASSERT_EQ(sources.size(), 2u + RConfigManager::kFactoryCount);
+    EXPECT_EQ(sources[0], std::make_pair(std::string("gameSetting"), TuningSource::Remote));
+    EXPECT_EQ(sources[1], std::make_pair(std::string("GameData"), TuningSource::Packaged));
+    EXPECT_EQ(sources[3], std::make_pair(std::string("factory2_data2"), TuningSource::Packaged));
+    EXPECT_EQ(sources[2], std::make_pair(std::string("factory1_data2"), TuningSource::Remote));
+}
+
+TEST_F(RConfigManagerTest, EveryRemoteRecordRefusedMeansThePackagedTexts) {
+    TempDir dir;
+    dir.Write("gameSetting.json", R"({"first_inter": "soon"})");
+    dir.Write("GameData.json", R"({"UseSmartData": true, "TruckCap_Count": 5000})");
+    for (int i = 0; i < RConfigManager::kFactoryCount; ++i) {
+        dir.Write("factory" + std::to_string(i + 1) + "_data2.json", R"({"UnlockCost": "free"})");
+    }
+    StartServer(dir);
+    ASSERT_TRUE(LoadWithin());
+    EXPECT_EQ(loader->tuningSource(), TuningSource::Packaged);
+    for (const auto& [record, source] : loader->RecordSources()) {
+        EXPECT_EQ(source, TuningSource::Packaged) << record;
+    }
+    EXPECT_TRUE(log.Contains("Every remote tuning record was refused"));
 }
 
 TEST_F(RConfigManagerTest, AMalformedTableMovesTheWholeEconomyToThePackagedFormulas) {

@@ -36,25 +36,12 @@ using Clock = std::chrono::system_clock;
 // A fixed moment for the save layer's clock.
 const Clock::time_point kNow = Clock::time_point(std::chrono::seconds(1900000000));
 
-void ClearInstances() {
-    GameplayManager::ClearInstance();
-    game::MainDirector::ClearInstance();
-    game::LoadingScreen::ClearInstance();
-    game::LocalDataManager::ClearInstance();
-    game::RConfigManager::ClearInstance();
-}
-
 class StartUpTest : public ::testing::Test {
   protected:
     void SetUp() override { Start({}); }
 
     // Builds the game as the program does, with a store holding `saved`.
     void Start(services::PrefMap saved) {
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
-        game::NumberHandler::ResetThresholds();
-        game::MainDirector::display = {};
-        ClearInstances();
         runner.reset();
         world.reset();
         prefs = std::make_unique<services::MemoryPreferenceStore>(std::move(saved));
@@ -86,10 +73,6 @@ class StartUpTest : public ::testing::Test {
         runner.reset();
         world.reset();
         remote.reset();
-        ClearInstances();
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
-        game::NumberHandler::ResetThresholds();
     }
 
     void RunUntil(double seconds) {
@@ -127,12 +110,13 @@ TEST_F(StartUpTest, SplashThenMainSceneThenTuningThenSaveThenInitialised) {
     RunUntil(2.55);
     EXPECT_EQ(world->activeSceneIndex(), 1);
     EXPECT_FLOAT_EQ(world->time().timeScale(), 1.f);
-    EXPECT_EQ(game::MainDirector::display.targetFrameRate, 60);
-    EXPECT_TRUE(game::MainDirector::display.autorotateToPortrait);
-    EXPECT_TRUE(game::MainDirector::display.autorotateToPortraitUpsideDown);
+    ASSERT_NE(game::MainDirector::instance(), nullptr);
+    EXPECT_EQ(game::MainDirector::instance()->display.targetFrameRate, 60);
+    EXPECT_TRUE(game::MainDirector::instance()->display.autorotateToPortrait);
+    EXPECT_TRUE(game::MainDirector::instance()->display.autorotateToPortraitUpsideDown);
     EXPECT_EQ(game::GlobalClass::disableColor, (engine::Color{1.f, 1.f, 1.f, 0.5f}));
     EXPECT_EQ(game::GlobalClass::privacyPolicy, settings.GetString("privacy_policy_url"));
-    EXPECT_FALSE(game::GlobalClass::privacyPolicy.empty());
+    EXPECT_FALSE(game::GlobalClass::privacyPolicy->empty());
     // The display thresholds of the scene are in place: 3 x 10^19 is 30 Qi.
     EXPECT_EQ(game::NumberHandler::GetString(BigInteger::Parse("30000000000000000000")), "30Qi");
 

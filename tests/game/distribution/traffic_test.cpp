@@ -41,7 +41,6 @@ using game::TrafficManager;
 class Traffic : public ::testing::Test, public gametest::AssetWorld {
   protected:
     Traffic() : AssetWorld(3) {
-        ClearShared();
         auto* director = world.CreateNode("MainDirector")->AddComponent<game::MainDirector>();
         director->vehicleMatArray = {"VehicleRed", "VehicleBlue", "VehicleYellow"};
         manager = world.CreateNode("GameplayManager")->AddComponent<game::GameplayManager>();
@@ -52,13 +51,6 @@ class Traffic : public ::testing::Test, public gametest::AssetWorld {
             manager->trafficPool->node().GetComponentsInChildren(carPools);
         }
     }
-    ~Traffic() override { ClearShared(); }
-    static void ClearShared() {
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        TrafficManager::ClearInstance();
-    }
-
     // Lanes with these minFactory values, `endZ` from their start along their local z.
     void BuildLanes(const std::vector<int>& minFactories, float endZ = 1000.f) {
         Node* root = world.CreateNode("Traffic");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <ostream>
@@ -54,15 +56,8 @@ class FactoryWorld {
         world.SetAssets(&assets);
         world.SetRegistry(&registry);
         world.MakeCurrent();
-        GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::GameServices::Reset();
-        GlobalClass::ResetToDefaults();
         GlobalClass::SetUpArrayIndex();
         GlobalClass::isSmartData = true;
-        TouchScript::ClickedObject = nullptr;
-        TouchScript::isPopupPresent = false;
         store = std::make_unique<services::MemoryPreferenceStore>();
         game::GameServices::Get().prefs = store.get();
         materials.GetOrCreate("conveyor_belt");
@@ -82,15 +77,6 @@ class FactoryWorld {
 
         save = world.CreateNode("LocalDataManager")->AddComponent<game::LocalDataManager>();
         save->Load();
-    }
-    ~FactoryWorld() {
-        GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::GameServices::Reset();
-        GlobalClass::ResetToDefaults();
-        TouchScript::ClickedObject = nullptr;
-        TouchScript::isPopupPresent = false;
     }
 
     // A factory of `product` at `z`, as the manager's factory `index`.
@@ -225,6 +211,28 @@ TEST_F(FactoryBaseTest, ProductValueFromTheSavedLevels) {
         f->CalculateProductCost();
         EXPECT_EQ(f->currProductCost, c.expected);
     }
+}
+
+// A value grown past the double range still earns: the package value and the output are worked
+// out exactly instead of becoming 0.
+TEST_F(FactoryBaseTest, PackageValuePastTheDoubleRangeIsExact) {
+    FactoryBase* f = w.AddFactory("candy", 0.f, 0);
+    w.manager->gameData.Product_FeatureImpact = 1.f;  // each product level doubles the value
+    f->smartData.Product_StartVal = 3.0;
+    f->currProductIndex = 1100;
+    f->currCostSubIndex = 0;
+    f->managerMultiplier = 2;
+    f->currProcessLines = 1;
+    f->currProductInterval = 2.f;  // 30 packages a minute
+    f->CalculateProductCost();
+    ASSERT_FALSE(std::isfinite(f->currProductCost)) << "the double path overflows here";
+    f->UpdateOutput();
+    BigInteger twoTo1100(1);
+    for (int i = 0; i < 1100; ++i) {
+        twoTo1100 = twoTo1100 * BigInteger(2);
+    }
+    EXPECT_EQ(f->packageOutput, twoTo1100 * BigInteger(6));
+    EXPECT_EQ(f->currOutput, twoTo1100 * BigInteger(180));
 }
 
 TEST_F(FactoryBaseTest, ProductValueAfterUpgradesEqualsTheValueLoadedFromASave) {

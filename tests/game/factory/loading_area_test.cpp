@@ -47,8 +47,6 @@ class TestFactory : public game::FactoryBase {};
 class Bay : public ::testing::Test {
   protected:
     void SetUp() override {
-        game::GameplayManager::ClearInstance();
-        game::AudioManager::ClearInstance();
         dir = fs::temp_directory_path() / ("beltbay-bay-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
@@ -70,8 +68,6 @@ class Bay : public ::testing::Test {
         runner.reset();
         tweener.reset();
         world.reset();
-        game::GameplayManager::ClearInstance();
-        game::AudioManager::ClearInstance();
         engine::AudioDevice::SetCurrent(nullptr);
         engine::AudioClipLibrary::SetCurrent(nullptr);
         fs::remove_all(dir);

@@ -72,12 +72,7 @@ class CountingOffer final : public game::SecurityOffer {
 class ThiefSite : public gametest::AssetWorld {
   public:
     ThiefSite() : AssetWorld(11) {
-        game::GameplayManager::ClearInstance();
-        game::AudioManager::ClearInstance();
-        game::GlobalClass::ResetToDefaults();
-        game::GameServices::Reset();
         game::GameServices::Get().haptics = &haptics;
-        game::TouchScript::ResetPublished();
 
         manager = world.CreateNode("GameplayManager")->AddComponent<game::GameplayManager>();
         packagePool = MakePool("Package", "prefabs/package.json", 130);
@@ -99,11 +94,6 @@ class ThiefSite : public gametest::AssetWorld {
         bay->minCountForThief = 0;
     }
     ~ThiefSite() {
-        game::GameplayManager::ClearInstance();
-        game::AudioManager::ClearInstance();
-        game::GlobalClass::ResetToDefaults();
-        game::GameServices::Reset();
-        game::TouchScript::ResetPublished();
         engine::AudioDevice::SetCurrent(nullptr);
         engine::AudioClipLibrary::SetCurrent(nullptr);
     }

@@ -29,8 +29,6 @@ using game::UpgradeCost;
 class UpgradeCostTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameplayManager::ClearInstance();
-        GlobalClass::ResetToDefaults();
         world.MakeCurrent();
         manager = world.CreateNode("GameplayManager")->AddComponent<GameplayManager>();
         engine::Node* node = world.CreateNode("Factory");
@@ -38,11 +36,6 @@ class UpgradeCostTest : public ::testing::Test {
         cost = node->AddComponent<UpgradeCost>();
         ASSERT_EQ(cost->thisBase, factory);
     }
-    void TearDown() override {
-        GameplayManager::ClearInstance();
-        GlobalClass::ResetToDefaults();
-    }
-
     // Formula economy, every base cost 1,000.
     void UseFormulas() {
         GlobalClass::isSmartData = true;
@@ -88,6 +81,20 @@ class UpgradeCostTest : public ::testing::Test {
     FactoryBase* factory = nullptr;
     UpgradeCost* cost = nullptr;
 };
+
+// Past the double range the step is exact: x + x * 0.35f, where 0.35f is 11744051 / 2^25.
+TEST_F(UpgradeCostTest, GrowthStepPastTheDoubleRangeIsExactNotThrown) {
+    const BigInteger x = BigInteger::Parse("1" + std::string(400, '0'));
+    BigInteger grown;
+    ASSERT_NO_THROW(grown = UpgradeCost::GrowthStep(x, 0.35f));
+    EXPECT_EQ(grown.ToString(), "13499999940395355224609375" + std::string(375, '0'));
+    // A price that grows past 1.8e308 on the way keeps growing.
+    BigInteger price(1000);
+    for (int level = 0; level < 2600; ++level) {
+        ASSERT_NO_THROW(price = UpgradeCost::GrowthStep(price, 0.35f)) << level;
+    }
+    EXPECT_GT(price.ToString().size(), 330u);
+}
 
 TEST_F(UpgradeCostTest, GrowthStepUsesTheSinglePrecisionRate) {
     EXPECT_EQ(UpgradeCost::GrowthStep(BigInteger(1000), 0.105f), BigInteger(1104));

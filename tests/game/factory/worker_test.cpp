@@ -95,12 +95,6 @@ class Workers : public ::testing::Test {
     static constexpr double kStep = 0.02;
 
     void SetUp() override {
-        game::GameServices::Reset();
-        game::GameServices::Get().haptics = &haptics;
-        game::GlobalClass::ResetToDefaults();
-        game::GameplayManager::ClearInstance();
-        TouchScript::TouchingObject = nullptr;
-
         dir = fs::temp_directory_path() / ("beltbay-workers-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
@@ -114,6 +108,7 @@ class Workers : public ::testing::Test {
         registry.Add<TestFactory>("TestFactory");
         world = std::make_unique<engine::World>(11);
         world->MakeCurrent();
+        game::GameServices::Get().haptics = &haptics;
         tweener = std::make_unique<engine::Tweener>(*world);
         assets = std::make_unique<engine::AssetStore>(dir);
         world->SetAssets(assets.get());
@@ -143,13 +138,9 @@ class Workers : public ::testing::Test {
         runner = std::make_unique<engine::HeadlessRunner>(*world, kStep);
     }
     void TearDown() override {
-        TouchScript::TouchingObject = nullptr;
         runner.reset();
         tweener.reset();
         world.reset();
-        game::GameplayManager::ClearInstance();
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
         fs::remove_all(dir);
     }
 

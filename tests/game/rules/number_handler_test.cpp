@@ -61,8 +61,12 @@ class LogCapture {
 
 class NumberHandlerTest : public ::testing::Test {
   protected:
-    void SetUp() override { NumberHandler::ResetThresholds(); }
-    void TearDown() override { NumberHandler::ResetThresholds(); }
+    // Thresholds of the test's own (no world is needed for the rules).
+    void SetUp() override { previous = engine::StateTable::Bind(&table); }
+    void TearDown() override { engine::StateTable::Bind(previous); }
+
+    engine::StateTable table;
+    engine::StateTable* previous = nullptr;
 };
 
 struct DisplayCase {
@@ -193,8 +197,8 @@ TEST_F(NumberHandlerTest, MalformedThresholdIsLoggedAndLeavesTheRestUnset) {
     }
     EXPECT_EQ(NumberHandler::m_Quintillion[2], BigInteger::Parse(Pow10(21)));
     EXPECT_EQ(NumberHandler::m_Sextillion[0], BigInteger::Parse(Pow10(22)));
-    for (const auto* tier :
-         {&NumberHandler::m_Septillion, &NumberHandler::m_Octillion, &NumberHandler::m_Nonillion}) {
+    for (const auto* tier : {&NumberHandler::m_Septillion.get(), &NumberHandler::m_Octillion.get(),
+                             &NumberHandler::m_Nonillion.get()}) {
         for (const auto& threshold : *tier)
             EXPECT_TRUE(threshold.IsZero());
     }

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/support/log_capture.h"
+#include "game/rules/factory_smart_data.h"
+#include "game/rules/factory_upgrade_data.h"
 #include "game/rules/game_data.h"
 
 namespace game {
@@ -130,6 +135,78 @@ TEST(PlayerDataTest, OpeningAFactoryPreparesTheNextOneWithFixedLevels) {
     EXPECT_EQ(record.factoryUnlocked, 7);
     record.factoryUnlocked = 6;
     EXPECT_EQ(record, before);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// Levels no tuning can reach are brought down to the level where nothing more is sold, negative
+// ones up to 0; a new game's levels and an opened factory's are never taken for too high.
+TEST(PlayerDataClamp, BringsEveryLevelIntoWhatTheTuningSells) {
+    GameData data;
+    data.TruckCount_Count = 8;
+    data.TruckCap_Count = 25;
+    data.TruckCap_StartVal = 6;
+    data.WorkerCapacity_Count = 4;
+    data.FactorySpeed_Count = 10;
+    data.TruckLoad_Count = 10;
+    data.WorkerCapacity_StartVal = 1;
+    data.TruckCount_StartVal = 2;
+    std::array<FactorySmartData, 6> smart{};
+    for (auto& record : smart) {
+        record.ProductUnit = {1, 2, 3, 4, 5, 6};
+        record.WorkerUnit = {1, 2, 3, 4, 5, 6, 7, 8};
+    }
+    const PlayerData caps = PlayerData::LevelCaps(data, smart, {}, true);
+    EXPECT_EQ(caps.trucksCount[0], 8);
+    EXPECT_EQ(caps.truckCapacity[0], 25);
+    EXPECT_EQ(caps.processLinesUnlocked[0], 6);
+    EXPECT_EQ(caps.workerCount[0], 8);
+    EXPECT_EQ(caps.managerCount[0], PlayerData::kMaxLevel);
+
+    PlayerData record = PlayerData::NewGame(data);
+    const PlayerData fresh = record;
+    EXPECT_EQ(record.Clamp(caps, {}), 0) << "a new game is within the caps";
+    EXPECT_EQ(record, fresh);
+
+    constexpr int kHuge = 2147483647;
+    record.trucksCount[0] = kHuge;
+    record.truckCapacity[1] = kHuge;
+    record.workerCapacity[2] = kHuge;
+    record.processUnitSpeed[3] = kHuge;
+    record.truckLoadSpeed[4] = kHuge;
+    record.workerSpeed[5] = -3;
+    record.managerCount[0] = kHuge;
+    record.factoryUnlocked = 40;
+    std::vector<std::string> seen;
+    EXPECT_EQ(record.Clamp(caps,
+                           [&seen](const char* array, std::size_t factory, int stored, int clamped) {
+                               seen.push_back(std::string(array) + "[" + std::to_string(factory) + "] " +
+                                              std::to_string(stored) + " -> " + std::to_string(clamped));
+                           }),
+              8);
+    EXPECT_EQ(record.trucksCount[0], 8);
+    EXPECT_EQ(record.truckCapacity[1], 25);
+    EXPECT_EQ(record.workerCapacity[2], 4);
+    EXPECT_EQ(record.processUnitSpeed[3], 10);
+    EXPECT_EQ(record.truckLoadSpeed[4], 10);
+    EXPECT_EQ(record.workerSpeed[5], 0);
+    EXPECT_EQ(record.managerCount[0], PlayerData::kMaxLevel);
+    EXPECT_EQ(record.factoryUnlocked, 6);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "TruckCount[0] 2147483647 -> 8"), seen.end());
+}
+
+TEST(PlayerDataClamp, TheTableEconomyIsBoundedByItsTables) {
+    GameData data;
+    std::array<FactoryUpgradeData, 6> tables{};
+    tables[0].TruckCount = {"10", "20", "30"};
+    tables[0].ProdCostMult = {1, 2, 3, 4};
+    const PlayerData caps = PlayerData::LevelCaps(data, {}, tables, false);
+    EXPECT_EQ(caps.trucksCount[0], std::max(3, PlayerData::NewGame(data).trucksCount[0]));
+    EXPECT_EQ(caps.currProduct[0], 3);
 }
 
 }  // namespace

@@ -9,14 +9,17 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "game/rules/big_integer.h"
 #include "game/rules/factory_smart_data.h"
 #include "game/rules/factory_upgrade_data.h"
 #include "game/rules/game_data.h"
 #include "game/rules/game_settings.h"
+#include "game/rules/tuning_json.h"
 
 namespace game {
 namespace {
@@ -182,6 +185,36 @@ std::vector<json> WrongValues(Kind kind) {
 const std::vector<std::string> kMalformedMoney{"",    " ",    "12a",  "1,000", "1.5", "1e5", "--1",
                                                "+-2", "0x10", "１２", "12 3",  "-",   "∞"};
 
+// Keys a record cannot do without (a factory's price), with the value the cases give them when the
+// key is not the one under test.
+template <typename Record>
+json RequiredKeys() {
+    if constexpr (std::is_same_v<Record, FactorySmartData> || std::is_same_v<Record, FactoryUpgradeData>) {
+        return json{{"UnlockCost", "0"}};
+    } else {
+        return json::object();
+    }
+}
+
+// The object's text with the required keys it does not set itself.
+template <typename Record>
+std::string WithRequired(json object) {
+    const json required = RequiredKeys<Record>();
+    for (const auto& [key, value] : required.items()) {
+        if (!object.contains(key)) {
+            object[key] = value;
+        }
+    }
+    return object.dump();
+}
+
+// What a field reads when the object leaves it out: its default, or the required key's given value.
+template <typename Record>
+json Unset(const FieldCase<Record>& field) {
+    const json required = RequiredKeys<Record>();
+    return required.contains(field.key) ? required[field.key] : field.defaultValue;
+}
+
 template <typename Record>
 json ObjectWithAllOtherValues(const std::vector<FieldCase<Record>>& fields) {
     json object = json::object();
@@ -237,11 +270,20 @@ using RecordTypes = ::testing::Types<GameData, GameSettings, FactorySmartData, F
 TYPED_TEST_SUITE(TuningRecordTest, RecordTypes);
 
 TYPED_TEST(TuningRecordTest, MissingKeysKeepTheDefaults) {
-    const TypeParam fromEmpty = TypeParam::FromJson("{}");
+    const TypeParam fromEmpty = TypeParam::FromJson(WithRequired<TypeParam>(json::object()));
     const TypeParam constructed;
     for (const auto& field : FieldsOf<TypeParam>()) {
-        EXPECT_EQ(field.get(fromEmpty), field.defaultValue) << field.key;
+        EXPECT_EQ(field.get(fromEmpty), Unset(field)) << field.key;
         EXPECT_EQ(field.get(constructed), field.defaultValue) << field.key;
+    }
+}
+
+// A factory's price has no default: a record without it would make the factory free.
+TYPED_TEST(TuningRecordTest, RequiredKeysMissingOrNullAreRejected) {
+    const json required = RequiredKeys<TypeParam>();
+    for (const auto& [key, value] : required.items()) {
+        ExpectRejected<TypeParam>("{}", key, "missing");
+        ExpectRejected<TypeParam>(json{{key, nullptr}}.dump(), key, "missing");
     }
 }
 
@@ -257,9 +299,10 @@ TYPED_TEST(TuningRecordTest, EveryKeyFillsTheFieldOfItsName) {
 TYPED_TEST(TuningRecordTest, EachKeyAloneChangesOnlyItsField) {
     const auto fields = FieldsOf<TypeParam>();
     for (const auto& field : fields) {
-        const TypeParam record = TypeParam::FromJson(json{{field.key, field.otherValue}}.dump());
+        const TypeParam record =
+            TypeParam::FromJson(WithRequired<TypeParam>(json{{field.key, field.otherValue}}));
         for (const auto& other : fields) {
-            const json& expected = &other == &field ? field.otherValue : other.defaultValue;
+            const json expected = &other == &field ? field.otherValue : Unset(other);
             EXPECT_EQ(other.get(record), expected) << "set " << field.key << ", read " << other.key;
         }
     }
@@ -281,7 +324,7 @@ TYPED_TEST(TuningRecordTest, UnknownKeysAreIgnored) {
 TYPED_TEST(TuningRecordTest, WrongTypesAreRejectedNamingTheKey) {
     for (const auto& field : FieldsOf<TypeParam>()) {
         for (const json& wrong : WrongValues(field.kind)) {
-            ExpectRejected<TypeParam>(json{{field.key, wrong}}.dump(), field.key);
+            ExpectRejected<TypeParam>(WithRequired<TypeParam>(json{{field.key, wrong}}), field.key);
         }
     }
 }
@@ -301,14 +344,15 @@ TYPED_TEST(TuningRecordTest, NullTextAndArrayFieldsCountAsAbsent) {
     const auto fields = FieldsOf<TypeParam>();
     json object = json::object();
     for (const auto& field : fields) {
-        if (field.kind == Kind::Text || field.kind == Kind::Money || field.kind == Kind::IntArray ||
-            field.kind == Kind::MoneyArray) {
+        if ((field.kind == Kind::Text || field.kind == Kind::Money || field.kind == Kind::IntArray ||
+             field.kind == Kind::MoneyArray) &&
+            !RequiredKeys<TypeParam>().contains(field.key)) {
             object[field.key] = nullptr;
         }
     }
-    const TypeParam record = TypeParam::FromJson(object.dump());
+    const TypeParam record = TypeParam::FromJson(WithRequired<TypeParam>(object));
     for (const auto& field : fields) {
-        EXPECT_EQ(field.get(record), field.defaultValue) << field.key;
+        EXPECT_EQ(field.get(record), Unset(field)) << field.key;
     }
 }
 
@@ -316,10 +360,10 @@ TYPED_TEST(TuningRecordTest, MalformedMoneyIsRejectedNamingTheKey) {
     for (const auto& field : FieldsOf<TypeParam>()) {
         for (const std::string& bad : kMalformedMoney) {
             if (field.kind == Kind::Money) {
-                ExpectRejected<TypeParam>(json{{field.key, bad}}.dump(), field.key);
+                ExpectRejected<TypeParam>(WithRequired<TypeParam>(json{{field.key, bad}}), field.key);
             } else if (field.kind == Kind::MoneyArray) {
-                ExpectRejected<TypeParam>(json{{field.key, {"10", bad, "30"}}}.dump(), field.key,
-                                          "entry [1]");
+                ExpectRejected<TypeParam>(WithRequired<TypeParam>(json{{field.key, {"10", bad, "30"}}}),
+                                          field.key, "entry [1]");
             }
         }
     }
@@ -336,10 +380,12 @@ TYPED_TEST(TuningRecordTest, WellFormedMoneyIsKeptAsWritten) {
     for (const auto& field : FieldsOf<TypeParam>()) {
         for (const std::string& amount : good) {
             if (field.kind == Kind::Money) {
-                EXPECT_EQ(field.get(TypeParam::FromJson(json{{field.key, amount}}.dump())), json(amount));
+                EXPECT_EQ(field.get(TypeParam::FromJson(WithRequired<TypeParam>(json{{field.key, amount}}))),
+                          json(amount));
             } else if (field.kind == Kind::MoneyArray) {
                 const json table = {amount, "1"};
-                EXPECT_EQ(field.get(TypeParam::FromJson(json{{field.key, table}}.dump())), table);
+                EXPECT_EQ(field.get(TypeParam::FromJson(WithRequired<TypeParam>(json{{field.key, table}}))),
+                          table);
             }
         }
     }
@@ -354,13 +400,76 @@ TEST(TuningRecords, FailedTryFromJsonLeavesTheRecordUnchanged) {
     EXPECT_EQ(data.Product_Count, 12);
 
     FactoryUpgradeData table;
-    ASSERT_TRUE(FactoryUpgradeData::TryFromJson(R"({"UnitUnlock": ["5", "8"]})", table, error));
+    ASSERT_TRUE(
+        FactoryUpgradeData::TryFromJson(R"({"UnlockCost": "0", "UnitUnlock": ["5", "8"]})", table, error));
     EXPECT_EQ(table.UnitUnlock, (std::vector<std::string>{"5", "8"}));
+}
+
+// Values that cannot be priced or played are refused like values of the wrong type, so that the
+// loader takes the packaged record instead: level counts and start values that would make a
+// start-up loop run billions of times, rates that make prices shrink or intervals vanish, price
+// tables or money texts far longer than any real one.
+TEST(TuningRecords, ValuesThatCannotBePricedAreRejectedNamingTheKey) {
+    struct Case {
+        std::function<bool(std::string&)> read;
+        const char* key;
+    };
+    const auto game = [](json object) {
+        return [object](std::string& error) {
+            GameData out;
+            return GameData::TryFromJson(object.dump(), out, error);
+        };
+    };
+    const auto smart = [](json object) {
+        object["UnlockCost"] = object.value("UnlockCost", json("0"));
+        return [object](std::string& error) {
+            FactorySmartData out;
+            return FactorySmartData::TryFromJson(object.dump(), out, error);
+        };
+    };
+    const auto table = [](json object) {
+        object["UnlockCost"] = object.value("UnlockCost", json("0"));
+        return [object](std::string& error) {
+            FactoryUpgradeData out;
+            return FactoryUpgradeData::TryFromJson(object.dump(), out, error);
+        };
+    };
+    const std::vector<Case> cases = {
+        {game({{"TruckCount_StartVal", 2147483647}}), "TruckCount_StartVal"},
+        {game({{"WorkerCapacity_StartVal", 2147483647}}), "WorkerCapacity_StartVal"},
+        {game({{"TruckCap_Count", 5000}}), "TruckCap_Count"},
+        {game({{"FactorySpeed_Count", -1}}), "FactorySpeed_Count"},
+        {game({{"Product_CostImpact", -0.5}}), "Product_CostImpact"},
+        {game({{"TruckCap_CostImpact", 3e38}}), "TruckCap_CostImpact"},
+        {game({{"FactorySpeed_FeatureImpact", 1.0}}), "FactorySpeed_FeatureImpact"},
+        {game({{"TruckLoad_FeatureImpact", 1.5}}), "TruckLoad_FeatureImpact"},
+        {game({{"offline_earnings_rate", -20}}), "offline_earnings_rate"},
+        {smart({{"UnlockCost", std::string(4'100'000, '9')}}), "UnlockCost"},
+        {smart({{"Product_BaseCost", -1}}), "Product_BaseCost"},
+        {smart({{"Product_StartVal", -3.0}}), "Product_StartVal"},
+        {smart({{"WorkerUnit", std::vector<int>(1001, 5)}}), "WorkerUnit"},
+        {smart({{"ProductUnit", {1, -2}}}), "ProductUnit"},
+        {table({{"BaseCost", -7}}), "BaseCost"},
+        {table({{"TruckCount", std::vector<std::string>(1001, "5")}}), "TruckCount"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::string error;
+        EXPECT_FALSE(c.read(error));
+        EXPECT_NE(error.find(std::string("\"") + c.key + "\""), std::string::npos) << error;
+    }
+    // The largest values that can be priced still read.
+    std::string error;
+    EXPECT_TRUE(game({{"TruckCount_StartVal", TuningJson::kMaxLevels},
+                      {"TruckCap_Count", TuningJson::kMaxLevels},
+                      {"Product_CostImpact", TuningJson::kMaxRate}})(error))
+        << error;
+    EXPECT_TRUE(smart({{"UnlockCost", std::string(BigInteger::kMaxOutsideTextBytes, '9')}})(error)) << error;
 }
 
 TEST(TuningRecords, ErrorMessageNamesTheRecord) {
     try {
-        (void)FactorySmartData::FromJson(R"({"WorkerUnit": [1, 2, "3"]})");
+        (void)FactorySmartData::FromJson(R"({"UnlockCost": "0", "WorkerUnit": [1, 2, "3"]})");
         FAIL() << "accepted";
     } catch (const std::invalid_argument& e) {
         const std::string message = e.what();

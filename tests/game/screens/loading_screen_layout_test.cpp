@@ -19,7 +19,6 @@ using game::LoadingScreen;
 class LoadingScreenLayout : public ::testing::Test {
   protected:
     void SetUp() override {
-        LoadingScreen::ClearInstance();
         engine::RegisterEngineComponents(registry);
         registry.Add<LoadingScreen>("LoadingScreen");
         world.SetAssets(&assets);
@@ -31,7 +30,6 @@ class LoadingScreenLayout : public ::testing::Test {
         screen = LoadingScreen::instance();
         ASSERT_NE(screen, nullptr);
     }
-    void TearDown() override { LoadingScreen::ClearInstance(); }
     void RunFor(double seconds) { runner.RunFor(seconds); }
 
     engine::AssetStore assets{BELTBAY_SOURCE_ASSETS};

@@ -509,7 +509,6 @@ TEST_F(ScreenFramework, AFadeOnTheCanvasBlocksTouchesWhileItIsUp) {
 }
 
 TEST_F(ScreenFramework, TheControllerHoldsTheInterfaceCamera) {
-    game::GuiController::ClearInstance();
     Node* n = world.CreateNode("GuiCamera");
     auto* camera = n->AddComponent<engine::Camera>();
     auto* controller = n->AddComponent<game::GuiController>();
@@ -518,7 +517,6 @@ TEST_F(ScreenFramework, TheControllerHoldsTheInterfaceCamera) {
     world.Destroy(n);
     Frames(1);
     EXPECT_EQ(game::GuiController::GetGuiCam(), nullptr);
-    game::GuiController::ClearInstance();
 }
 
 }  // namespace

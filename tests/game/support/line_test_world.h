@@ -45,12 +45,7 @@ class LineWorld {
         world.SetRegistry(&registry);
         world.MakeCurrent();
         tweener = std::make_unique<engine::Tweener>(world);
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::GlobalClass::ResetToDefaults();
         game::GlobalClass::SetUpArrayIndex();
-        game::TouchScript::ClickedObject = nullptr;
-        game::TouchScript::isPopupPresent = false;
 
         // The box look comes from the start-up director; it stays switched off, only read.
         engine::Node* directorNode = world.CreateNode("Director");
@@ -83,13 +78,6 @@ class LineWorld {
         factory->currProductInterval = 1.f;
         factory->currPackageSpeed = 4.f;
         factory->uiRenderSpeed = 0.1f;
-    }
-
-    ~LineWorld() {
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::TouchScript::ClickedObject = nullptr;
-        game::TouchScript::isPopupPresent = false;
     }
 
     // A belt of the factory, in use, at `position`.

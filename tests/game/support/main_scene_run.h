@@ -3,7 +3,8 @@
 // The game as the headless program runs it, for tests of the real main scene: the engine's and the
 // game's components, the world's facilities, the packaged assets and tuning data, a save in
 // memory and no remote configuration. The shared state of the game (its singletons, settings,
-// services and touch fields) starts clean and is cleaned again afterwards.
+// services and touch fields) belongs to the run's world: it starts clean and goes with it. Each run
+// binds its world to the thread that makes it, so runs on different threads share nothing.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,11 +26,11 @@
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
 #include "game/director/r_config_manager.h"
+#include "game/distribution/traffic_manager.h"
 #include "game/screens/game_play_screen.h"
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/top_banner_ui.h"
 #include "game/screens/truck_upgrade_screen.h"
-#include "game/distribution/traffic_manager.h"
 #include "game/support/asset_world.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/camera_move.h"
@@ -43,37 +44,15 @@ namespace gametest {
 class MainSceneRun : public AssetWorld {
   public:
     explicit MainSceneRun(std::uint64_t seed = 1) : AssetWorld(seed) {
-        ResetShared();
         game::GameServices::Get().prefs = &store;
         world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
     }
-    ~MainSceneRun() { ResetShared(); }
     MainSceneRun(const MainSceneRun&) = delete;
     MainSceneRun& operator=(const MainSceneRun&) = delete;
 
     // Loads the main scene (the save, if any, must be in `store` by then).
     bool Start() { return world.LoadSceneNow(1); }
     game::GameplayManager* manager() const { return game::GameplayManager::instance(); }
-
-    static void ResetShared() {
-        game::GameServices::Reset();
-        game::GlobalClass::ResetToDefaults();
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::LocalDataManager::ClearInstance();
-        game::RConfigManager::ClearInstance();
-        game::CameraMove::ClearInstance();
-        game::TrafficManager::ClearInstance();
-        game::TouchScript::ClearInstance();
-        game::TouchScript::ResetPublished();
-        game::GamePlayScreen::ClearInstance();
-        game::TopBannerUI::ClearInstance();
-        game::ProductionUpgradeScreen::ClearInstance();
-        game::TruckUpgradeScreen::ClearInstance();
-        game::AdsManager::ClearInstance();
-        game::AdMediationController::ClearInstance();
-        game::AnalyticManager::ClearInstance();
-    }
 
     services::MemoryPreferenceStore store;
 };

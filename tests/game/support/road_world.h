@@ -45,11 +45,6 @@ class RoadWorld : public gametest::AssetWorld {
     static constexpr float kFixedStep = 0.02f;
 
     RoadWorld() : AssetWorld(7) {
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::GlobalClass::ResetToDefaults();
-        game::TouchScript::TouchingObject = nullptr;
-
         manager = world.CreateNode("GameplayManager")->AddComponent<game::GameplayManager>();
         game::GameplayManager::VIPTruckLoadingSpeed =
             kFixedStep * (1.f / manager->gameData.VIPTruck_Loading_Time);
@@ -85,13 +80,6 @@ class RoadWorld : public gametest::AssetWorld {
         routeNode->SetPosition({-12.f, 0.f, 0.f});
         route = routeNode != nullptr ? routeNode->GetComponent<game::TruckRoute>() : nullptr;
         factory->thisRoute = route;
-    }
-
-    ~RoadWorld() {
-        game::GameplayManager::ClearInstance();
-        game::MainDirector::ClearInstance();
-        game::TouchScript::TouchingObject = nullptr;
-        game::GlobalClass::ResetToDefaults();
     }
 
     // The factory is the one on screen.

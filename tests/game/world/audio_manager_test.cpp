@@ -34,8 +34,6 @@ using Kind = AudioCall::Kind;
 class AudioManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GlobalClass::ResetToDefaults();
-        AudioManager::ClearInstance();
         engine::AudioClipLibrary::SetCurrent(&library);
         engine::AudioDevice::SetCurrent(&device);
         dir = fs::temp_directory_path() / ("beltbay-audio-manager-" + std::to_string(::getpid()) + "-" +
@@ -59,10 +57,8 @@ class AudioManagerTest : public ::testing::Test {
     }
     void TearDown() override {
         world.reset();
-        AudioManager::ClearInstance();
         engine::AudioDevice::SetCurrent(nullptr);
         engine::AudioClipLibrary::SetCurrent(nullptr);
-        GlobalClass::ResetToDefaults();
         fs::remove_all(dir);
     }
 
@@ -312,8 +308,6 @@ TEST_F(AudioManagerTest, PlayedOutObjectsServeTheNextSoundsInsteadOfNewOnes) {
 }
 
 TEST(AudioManagerScene, MissingClipsAndSourceAreReportedAndTheRestWorks) {
-    GlobalClass::ResetToDefaults();
-    AudioManager::ClearInstance();
     engine::RecordingAudioDevice device;
     engine::AudioDevice::SetCurrent(&device);
     {
@@ -329,7 +323,6 @@ TEST(AudioManagerScene, MissingClipsAndSourceAreReportedAndTheRestWorks) {
         EXPECT_TRUE(device.calls().empty());
         EXPECT_EQ(AudioManager::instance(), m);
     }
-    AudioManager::ClearInstance();
     engine::AudioDevice::SetCurrent(nullptr);
 }
 

@@ -44,16 +44,6 @@ using game::GameplayManager;
 using game::GlobalClass;
 using game::TouchScript;
 
-void ResetShared() {
-    CameraMove::ClearInstance();
-    game::AnalyticManager::ClearInstance();
-    TouchScript::ClearInstance();
-    GameplayManager::ClearInstance();
-    TouchScript::ResetPublished();
-    GlobalClass::ResetToDefaults();
-    game::GameServices::Reset();
-}
-
 // The camera as the game sets it up: under an unrotated rig high above the ground, looking down at
 // 60 degrees, yawed 30 degrees, with three factory shots along the rig's z. The dispatcher, the
 // HUD's main buttons and a game manager with three bare open factories stand beside it. The screen
@@ -66,7 +56,6 @@ class CameraWorld : public ::testing::Test {
 
     CameraWorld() : world(5), runner(world) {
         world.MakeCurrent();
-        ResetShared();
         rig = world.CreateNode("CameraRig");
         rig->SetPosition({-96.f, 346.4f, -60.f});
         engine::Node* camNode = world.CreateNode("MainCamera", rig);
@@ -103,8 +92,6 @@ class CameraWorld : public ::testing::Test {
         manager->SwitchFactory(0, false, false);
         move->isEnabled = true;
     }
-    ~CameraWorld() override { ResetShared(); }
-
     engine::Node& cam() const { return camera->node(); }
     void Press(int finger, const engine::Vec2& at) {
         world.input().ReportPointer(finger, true, at);

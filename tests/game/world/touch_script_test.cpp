@@ -27,8 +27,6 @@ class TouchWorld : public ::testing::Test {
     TouchWorld() : world(3), runner(world) {
         world.MakeCurrent();
         physics = std::make_unique<engine::PhysicsWorld>(world);
-        TouchScript::ResetPublished();
-        TouchScript::ClearInstance();
 
         engine::Node* camNode = world.CreateNode("MainCamera");
         camNode->SetPosition({0.f, 50.f, 0.f});
@@ -50,11 +48,6 @@ class TouchWorld : public ::testing::Test {
         dispatcher = world.CreateNode("TouchScript")->AddComponent<TouchScript>();
         runner.RunFrame();
     }
-    ~TouchWorld() override {
-        TouchScript::ResetPublished();
-        TouchScript::ClearInstance();
-    }
-
     void Press(const engine::Vec2& at) {
         world.input().ReportPointer(0, true, at);
         runner.RunFrame();

@@ -224,7 +224,8 @@ void MakeTruncatedStore(const fs::path& dir) {
         for (int i = 0; i < 300; ++i) {
             store.SetString("key " + std::to_string(i), std::string(1000, static_cast<char>('a' + i % 26)));
         }
-    }  // closing checkpoints everything into the main file
+    }                                      // closing checkpoints everything into the main file
+    fs::remove(dir / "prefs.sqlite.bak");  // no last good copy to start from: a fresh store
     const fs::path file = dir / "prefs.sqlite";
     ASSERT_FALSE(fs::exists(Sibling(file, "-wal")));
     fs::resize_file(file, fs::file_size(file) / 2);
@@ -273,22 +274,7 @@ std::vector<DamageCase> DamageCases() {
                  dir, {"CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL, value NOT NULL, x)"});
          },
          false},
-        {"unknown type tag",
-         [](const fs::path& dir) {
-             MakeDatabase(dir, {kPrefsTable, "INSERT INTO prefs VALUES('a', 'int', 1)",
-                                "INSERT INTO prefs VALUES('b', 'blob', x'00')"});
-         },
-         false},
-        {"int tag on a text value",
-         [](const fs::path& dir) {
-             MakeDatabase(dir, {kPrefsTable, "INSERT INTO prefs VALUES('a', 'int', 'one')"});
-         },
-         false},
-        {"int out of range",
-         [](const fs::path& dir) {
-             MakeDatabase(dir, {kPrefsTable, "INSERT INTO prefs VALUES('a', 'int', 4294967296)"});
-         },
-         false},
+        // A value that does not read is not damage of the file: see sqlite_recovery_test.cpp.
         {"another program's database",
          [](const fs::path& dir) { MakeDatabase(dir, {"CREATE TABLE scores(name, points)"}); }, false},
         {"trigger on prefs",

@@ -132,6 +132,8 @@ TEST(RetryAfterTest, RefusesOtherTexts) {
     const auto now = std::chrono::system_clock::time_point{};
     for (const char* text :
          {"", "  ", "-5", "1.5", "12s", "soon", "Sun, 06 Nov 1994 08:49:37", "Sun, 31 Feb 1994 08:49:37 GMT",
+          // Found by fuzzing: years the clock cannot hold overflowed the time arithmetic.
+          "Sun, 06 Nov 0997 08:49:37 GMT", "Fri, 31 Dec 9999 23:59:59 GMT", "Sun Nov  6 08:49:37 2300",
           "Sun, 06 Nov 1994 24:00:00 GMT", "Sun, 06 Foo 1994 08:49:37 GMT", "Xyz, 06 Nov 1994 08:49:37 GMT",
           "Sun, 06 Nov 1994 08:49:37 GMT extra", "Sun Nov 6 08:49:37 1994"}) {
         SCOPED_TRACE(text);
