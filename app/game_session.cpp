@@ -35,6 +35,7 @@
 #include "game/director/local_data_manager.h"
 #include "game/director/r_config_manager.h"
 #include "game/factory/factory_base.h"
+#include "game/screens/loading_screen.h"
 #include "game/screens/top_banner_ui.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
@@ -321,6 +322,18 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
             window.screenshots = opt.screenshots;
             window.script = &script;
             window.frameStats = opt.frameStats;
+            // The map view and the factory view apart; loading-screen frames in neither.
+            window.frameViews = {"map", "factory"};
+            window.frameViewOf = [](engine::World&) {
+                const game::LoadingScreen* loading = game::LoadingScreen::instance();
+                if (game::GameplayManager::instance() == nullptr ||
+                    (loading != nullptr && loading->isShowing())) {
+                    return -1;
+                }
+                return game::GlobalClass::isZoomCam ? 0 : 1;
+            };
+            window.window.msaaSamples =
+                static_cast<int>(settings.GetInt(services::setting_keys::kMsaaSamples));
             window.report = opt.report.empty() ? nullptr : &report;  // else printed on its own line
             // On fixed frames the game's start must not depend on how fast the network answers
             // either: the run waits for it as a headless one does.

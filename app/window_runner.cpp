@@ -28,6 +28,9 @@ int RunWindowed(engine::World& world, const WindowOptions& options) {
     }
     runner.SetScript(options.script);
     runner.SetFrameStats(options.frameStats);
+    if (options.frameStats && options.frameViewOf) {
+        runner.SetFrameViews(options.frameViews, options.frameViewOf);
+    }
     runner.SetFixedFrameLength(options.fixedFrameSeconds);
     if (options.afterFrame) {
         runner.SetAfterFrame(options.afterFrame);

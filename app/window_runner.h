@@ -32,6 +32,9 @@ struct WindowOptions {
     // `report` when given, else prints them as one JSON line on standard output.
     bool frameStats = false;
     nlohmann::json* report = nullptr;
+    // The views the figures are also kept apart for, and which one a frame showed (-1: none).
+    std::vector<std::string> frameViews;
+    std::function<int(engine::World&)> frameViewOf;
     // Called after every frame with the seconds it stepped the world by (services that need a
     // tick).
     std::function<void(engine::World&, double)> afterFrame;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -483,3 +485,232 @@ TEST_F(Physics, ScreenPointRayThroughAnOrthographicCameraHitsTheBoxUnderIt) {
 }
 
 }  // namespace
+
+namespace broadphase {
+
+// The answer a cast must give, worked out the plain way: every collider in the physics, in the
+// order they were enabled, its box made afresh from a fresh walk up its parents; the nearest hit
+// wins and the first enabled wins a tie.
+struct Expected {
+    const BoxCollider* collider = nullptr;
+    float distance = 0.f;
+};
+
+Expected BruteForce(const std::vector<BoxCollider*>& enabledOrder, const engine::Ray& rayIn,
+                    float maxDistance, int mask, bool ignoreTriggers) {
+    Expected best;
+    const float len = glm::length(rayIn.direction);
+    const engine::Ray ray{rayIn.origin, rayIn.direction / len};
+    float bestDistance = maxDistance;
+    for (const BoxCollider* c : enabledOrder) {
+        if (!c->isActiveAndEnabled() || !engine::InLayerMask(c->node().layer(), mask) ||
+            (c->isTrigger && ignoreTriggers)) {
+            continue;
+        }
+        // The matrix of the node from its own local values and its parents', not from any cache.
+        engine::Mat4 m(1.f);
+        std::vector<const Node*> chain;
+        for (const Node* n = &c->node(); n != nullptr; n = n->parent()) {
+            chain.push_back(n);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const Node* n = *it;
+            m = m * (glm::translate(engine::Mat4(1.f), n->localPosition()) *
+                     glm::mat4_cast(n->localRotation()) * glm::scale(engine::Mat4(1.f), n->localScale()));
+        }
+        const engine::OrientedBox box = engine::OrientedBox::FromMatrix(m, c->center, c->size);
+        float d = 0.f;
+        Vec3 normal{0.f};
+        if (engine::IntersectRay(box, ray, bestDistance, d, normal) &&
+            (best.collider == nullptr || d < bestDistance)) {
+            best = {c, d};
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+}  // namespace broadphase
+
+TEST_F(Physics, CastsAmongManyMovingCollidersMatchAPlainScanOfThemAll) {
+    // A row of boxes along x like the factories' (trucks and workers under moving parents, a few
+    // wider than the broad phase's narrow list holds, some triggers, two layers), cast against
+    // while they move, turn, change parents and come and go. Every answer must be the plain
+    // scan's: the same collider, at the same distance exactly.
+    std::mt19937 rng(11);
+    const auto uniform = [&rng](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    std::vector<Node*> parents;
+    for (int i = 0; i < 6; ++i) {
+        parents.push_back(world.CreateNode("lot" + std::to_string(i)));
+        parents.back()->SetPosition({30.f * static_cast<float>(i), 0.f, 0.f});
+    }
+    std::vector<BoxCollider*> enabledOrder;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 90; ++i) {
+        const bool wide = i % 15 == 0;
+        Node* parent = parents[static_cast<std::size_t>(i) % parents.size()];
+        Node* n =
+            Box("b" + std::to_string(i), {0, 0, 0},
+                wide ? Vec3(uniform(9.f, 40.f), 1.f, 2.f)
+                     : Vec3(uniform(0.5f, 4.f), uniform(0.5f, 3.f), uniform(0.5f, 4.f)),
+                i % 4 == 0 ? 1 : 0, i % 7 == 0, Vec3(0.f, uniform(-180.f, 180.f), 0.f), Vec3(1.f), parent);
+        n->SetLocalPosition({uniform(-12.f, 12.f), uniform(-1.f, 1.f), uniform(-12.f, 12.f)});
+        nodes.push_back(n);
+        enabledOrder.push_back(n->GetComponent<BoxCollider>());
+    }
+    // Two boxes met at exactly the same distance: the one enabled first is made the later along x.
+    Node* tieLate = Box("tieFirst", {400.f, 0.f, 1.f}, Vec3(2.f));
+    Node* tieEarly = Box("tieSecond", {400.f, 0.f, -1.f}, Vec3(2.f));
+    enabledOrder.push_back(tieLate->GetComponent<BoxCollider>());
+    enabledOrder.push_back(tieEarly->GetComponent<BoxCollider>());
+    RaycastHit tie;
+    ASSERT_TRUE(physics.Raycast(Vec3(400.f, 0.f, 0.f) + Vec3(0.f, 10.f, 0.f), {0.f, -1.f, 0.f}, 100.f,
+                                engine::kAllLayers, &tie));
+    EXPECT_EQ(tie.node, tieLate);
+
+    int hits = 0;
+    for (int round = 0; round < 60; ++round) {
+        // Moves: single nodes, whole lots (a parent carries its children), turns, a change of parent.
+        for (int k = 0; k < 8; ++k) {
+            Node* n = nodes[std::uniform_int_distribution<std::size_t>(0, nodes.size() - 1)(rng)];
+            switch (k % 4) {
+                case 0:
+                    n->SetPosition(n->position() + Vec3(uniform(-3.f, 3.f), 0.f, uniform(-3.f, 3.f)));
+                    break;
+                case 1:
+                    n->SetRotation(glm::angleAxis(glm::radians(uniform(-180.f, 180.f)), Vec3(0, 1, 0)));
+                    break;
+                case 2:
+                    n->SetParent(
+                        parents[std::uniform_int_distribution<std::size_t>(0, parents.size() - 1)(rng)]);
+                    break;
+                default:
+                    n->GetComponent<BoxCollider>()->SetEnabled(round % 2 == 0);
+                    break;
+            }
+        }
+        Node* lot = parents[static_cast<std::size_t>(round) % parents.size()];
+        lot->SetLocalPosition(lot->localPosition() + Vec3(uniform(-4.f, 4.f), 0.f, 0.f));
+        lot->SetLocalScale(Vec3(uniform(0.8f, 1.2f)));
+        // Colliders enabled again go to the end of the enabled order.
+        for (BoxCollider* c : std::vector<BoxCollider*>(enabledOrder)) {
+            if (!c->isActiveAndEnabled()) {
+                std::erase(enabledOrder, c);
+                enabledOrder.push_back(c);
+            }
+        }
+        if (round % 5 == 0) {
+            FixedStep();
+        }
+        for (int cast = 0; cast < 25; ++cast) {
+            const Vec3 origin{uniform(-20.f, 180.f), uniform(-2.f, 6.f), uniform(-20.f, 20.f)};
+            const Vec3 dir{uniform(-1.f, 1.f), uniform(-0.5f, 0.2f), uniform(-1.f, 1.f)};
+            if (glm::length(dir) < 1e-3f) {
+                continue;
+            }
+            const float reach = cast % 5 == 0 ? std::numeric_limits<float>::infinity() : uniform(1.f, 40.f);
+            const int mask = cast % 3 == 0 ? 1 << 1 : engine::kAllLayers;
+            const bool ignoreTriggers = cast % 2 == 0;
+            const broadphase::Expected want =
+                broadphase::BruteForce(enabledOrder, engine::Ray{origin, dir}, reach, mask, ignoreTriggers);
+            RaycastHit got;
+            const bool hit = physics.Raycast(
+                origin, dir, reach, mask, &got,
+                ignoreTriggers ? engine::QueryTriggers::Ignore : engine::QueryTriggers::Collide);
+            SCOPED_TRACE("round " + std::to_string(round) + " cast " + std::to_string(cast));
+            ASSERT_EQ(hit, want.collider != nullptr);
+            if (hit) {
+                ++hits;
+                EXPECT_EQ(got.collider, want.collider);
+                EXPECT_EQ(got.distance, want.distance);
+            }
+        }
+    }
+    EXPECT_GT(hits, 50);  // the casts meet boxes often enough to mean something
+}
+
+TEST_F(Physics, ACentreOrSizeChangedAfterTheFirstCastCountsFromTheNextStep) {
+    // Casts keep each box until its node moves; a centre or size set later (no move) shows in
+    // worldBox() at once and in casts from the next fixed step on. Set before the first cast, it
+    // counts at once.
+    Node* n = Box("b", {0, 0, 0});
+    n->GetComponent<BoxCollider>()->size = Vec3(4.f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Linecast({-10, 0, 0}, {10, 0, 0}, engine::kAllLayers, &hit));
+    EXPECT_NEAR(hit.distance, 8.f, 1e-5f);
+    n->GetComponent<BoxCollider>()->size = Vec3(8.f);
+    EXPECT_NEAR(n->GetComponent<BoxCollider>()->worldBounds().min.x, -4.f, 1e-5f);
+    FixedStep();
+    ASSERT_TRUE(physics.Linecast({-10, 0, 0}, {10, 0, 0}, engine::kAllLayers, &hit));
+    EXPECT_NEAR(hit.distance, 6.f, 1e-5f);
+}
+
+TEST(NodeTransforms, KeptWorldValuesFollowEveryChangeAboveThem) {
+    // Each world value a node keeps must equal a fresh walk up its parents after any change of the
+    // node, an ancestor, or its parent, in any order of reads and changes.
+    engine::World world;
+    Node* a = world.CreateNode("a");
+    Node* b = world.CreateNode("b", a);
+    Node* c = world.CreateNode("c", b);
+    Node* other = world.CreateNode("other");
+    const auto fresh = [](const Node& n) {
+        engine::Mat4 m(1.f);
+        std::vector<const Node*> chain;
+        for (const Node* p = &n; p != nullptr; p = p->parent()) {
+            chain.push_back(p);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            m = m *
+                (glm::translate(engine::Mat4(1.f), (*it)->localPosition()) *
+                 glm::mat4_cast((*it)->localRotation()) * glm::scale(engine::Mat4(1.f), (*it)->localScale()));
+        }
+        return m;
+    };
+    std::mt19937 rng(5);
+    const auto u = [&rng] { return std::uniform_real_distribution<float>(-3.f, 3.f)(rng); };
+    const std::vector<Node*> all{a, b, c, other};
+    for (int i = 0; i < 300; ++i) {
+        Node* n = all[static_cast<std::size_t>(i * 7 + i / 3) % all.size()];
+        switch (i % 6) {
+            case 0:
+                n->SetLocalPosition({u(), u(), u()});
+                break;
+            case 1:
+                n->SetLocalEulerAngles({30.f * u(), 30.f * u(), 30.f * u()});
+                break;
+            case 2:
+                n->SetLocalScale({1.f + 0.1f * u(), 1.f, 1.f + 0.1f * u()});
+                break;
+            case 3:
+                n->SetPosition({u(), u(), u()});
+                break;
+            case 4:
+                if (n == c) {
+                    c->SetParent(i % 12 == 4 ? other : b, i % 2 == 0);
+                }
+                break;
+            default:
+                n->SetRotation(glm::angleAxis(u(), glm::normalize(Vec3(u(), 1.f, u()))));
+                break;
+        }
+        // Read some of them (which keeps them), leave others stale.
+        for (Node* r : all) {
+            if ((i + r->name().size()) % 3 != 0) {
+                ASSERT_EQ(r->localToWorldMatrix(), fresh(*r)) << r->name() << " after change " << i;
+                const Vec3 p = r->parent() != nullptr ? r->parent()->TransformPoint(r->localPosition())
+                                                      : r->localPosition();
+                ASSERT_EQ(r->position(), p) << r->name() << " after change " << i;
+                engine::Quat q = r->localRotation();
+                Vec3 s = r->localScale();
+                for (const Node* up = r->parent(); up != nullptr; up = up->parent()) {
+                    q = up->localRotation() * q;
+                    s = up->localScale() * s;
+                }
+                ASSERT_EQ(r->rotation(), q) << r->name() << " after change " << i;
+                ASSERT_EQ(r->lossyScale(), s) << r->name() << " after change " << i;
+            }
+        }
+    }
+}

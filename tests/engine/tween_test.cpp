@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/support/log_capture.h"
+#include "allocation_counter.h"
 
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
@@ -251,6 +252,34 @@ TEST_F(Tweens, CompletionMayChainTheNextTweenAndRecordsAreReused) {
         Frames(3);
     }
     EXPECT_EQ(tweener.recordCapacity(), capacity);
+    EXPECT_EQ(tweener.activeCount(), 0u);
+}
+
+TEST_F(Tweens, ReservedRoomTakesNewPeaksAndChainedMovesWithoutAllocating) {
+    // Each object asks for its tween's room when it is made; later the number of moves at once
+    // climbs to new peaks, and every completion starts the next leg while the tweens run (its
+    // record is freed only at the frame's end): none of it may grow a list.
+    constexpr int kObjects = 40;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < kObjects; ++i) {
+        nodes.push_back(world.CreateNode("p" + std::to_string(i)));
+        Tween::Reserve(*nodes.back());
+    }
+    int legs = 0;
+    devsupport::AllocationCounter allocations;
+    for (int peak = 1; peak <= kObjects; peak *= 2) {
+        for (int i = 0; i < peak; ++i) {
+            Node* m = nodes[static_cast<std::size_t>(i)];
+            // A small callback (two pointers) fits std::function's own buffer.
+            Tween::MoveTo(*m, {static_cast<float>(peak), 0, 0}, 0.125f).OnComplete([m, &legs] {
+                ++legs;
+                Tween::MoveTo(*m, {0, 0, 0}, 0.125f);
+            });
+        }
+        Frames(8);
+    }
+    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(legs, 1 + 2 + 4 + 8 + 16 + 32);
     EXPECT_EQ(tweener.activeCount(), 0u);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/physics/box_collider.h"
@@ -41,11 +42,34 @@ PhysicsWorld* PhysicsWorld::Of(const World& world) {
 
 // ---- colliders ----
 
+namespace {
+
+// The order of the list along x: by the low x of the box, then by id.
+// Room for a rounding of the slab test, so that a box a cast grazes is never skipped.
+Bounds Widened(const Bounds& b) {
+    const Vec3 m = Vec3(1e-3f) + 1e-5f * glm::max(glm::abs(b.min), glm::abs(b.max));
+    return {b.min - m, b.max + m};
+}
+
+}  // namespace
+
+bool PhysicsWorld::Before(const BoxCollider& a, const BoxCollider& b) {
+    const float ax = a.m_bounds.min.x;
+    const float bx = b.m_bounds.min.x;
+    return ax < bx || (ax == bx && a.m_id < b.m_id);
+}
+
 void PhysicsWorld::Register(BoxCollider* collider) {
-    if (FindEntry(collider) != nullptr) {
+    if (collider->m_id != 0) {
         return;
     }
-    m_colliders.push_back(Entry{collider, m_nextId++});
+    collider->m_id = m_nextId++;
+    ++m_unlisted;
+    // Its box is made at the next query, so a centre or size set right after enabling counts.
+    if (!collider->m_queued) {
+        collider->m_queued = true;
+        m_moved.push_back(collider);
+    }
 }
 
 void PhysicsWorld::ColliderCreated() {
@@ -54,11 +78,11 @@ void PhysicsWorld::ColliderCreated() {
     // colliders are created (scene loads, pools filling) rather than in the middle of play when a
     // new peak of enabled colliders or overlaps comes. Each collider is in few pairs at a time:
     // twice as many pairs as colliders is ample.
-    if (m_colliders.capacity() < m_existingColliders) {
+    if (m_axis.capacity() < m_existingColliders) {
         const std::size_t n = std::max<std::size_t>(kMinRoom, 2 * m_existingColliders);
-        m_colliders.reserve(n);
-        m_proxies.reserve(n);
-        m_sorted.reserve(n);
+        m_axis.reserve(n);
+        m_wide.reserve(n);
+        m_moved.reserve(n);
         m_contacts.reserve(n);
         m_current.reserve(n);
         m_events.reserve(2 * n);
@@ -71,22 +95,87 @@ void PhysicsWorld::ColliderDestroyed() {
     }
 }
 
-const PhysicsWorld::Entry* PhysicsWorld::FindEntry(const BoxCollider* collider) const {
-    for (const Entry& e : m_colliders) {
-        if (e.collider == collider) {
-            return &e;
-        }
+void PhysicsWorld::Moved(BoxCollider* collider) {
+    collider->m_queued = true;
+    m_moved.push_back(collider);
+}
+
+void PhysicsWorld::Unlist(BoxCollider* c) const {
+    if (!c->m_listed) {
+        return;
     }
-    return nullptr;
+    c->m_listed = false;
+    ++m_unlisted;
+    if (c->m_wide) {
+        std::erase(m_wide, c);
+        return;
+    }
+    m_axis.erase(m_axis.begin() + c->m_axisIndex);
+    for (std::size_t i = c->m_axisIndex; i < m_axis.size(); ++i) {
+        m_axis[i]->m_axisIndex = static_cast<std::uint32_t>(i);
+    }
+}
+
+void PhysicsWorld::Place(BoxCollider* c) const {
+    c->Refresh();
+    const float x = c->m_bounds.min.x;
+    const bool wide = c->m_bounds.max.x - x > kWideBox;
+    if (c->m_listed && wide != c->m_wide) {
+        Unlist(c);
+    }
+    if (!c->m_listed) {
+        c->m_listed = true;
+        --m_unlisted;
+        c->m_wide = wide;
+        if (wide) {
+            const auto at =
+                std::lower_bound(m_wide.begin(), m_wide.end(), c->m_id,
+                                 [](const BoxCollider* w, std::uint32_t id) { return w->m_id < id; });
+            m_wide.insert(at, c);
+            return;
+        }
+        c->m_axisIndex = static_cast<std::uint32_t>(m_axis.size());
+        m_axis.push_back(c);
+    } else if (wide) {
+        return;  // the wide list is in id order: a move changes nothing there
+    }
+    // Step along the list to the box's new place; a move between steps is short.
+    std::size_t i = c->m_axisIndex;
+    while (i > 0 && Before(*c, *m_axis[i - 1])) {
+        m_axis[i] = m_axis[i - 1];
+        m_axis[i]->m_axisIndex = static_cast<std::uint32_t>(i);
+        --i;
+    }
+    while (i + 1 < m_axis.size() && Before(*m_axis[i + 1], *c)) {
+        m_axis[i] = m_axis[i + 1];
+        m_axis[i]->m_axisIndex = static_cast<std::uint32_t>(i);
+        ++i;
+    }
+    m_axis[i] = c;
+    c->m_axisIndex = static_cast<std::uint32_t>(i);
+}
+
+void PhysicsWorld::Settle() const {
+    // Index loop: a node read here does not move, so the list does not grow under it.
+    for (std::size_t i = 0; i < m_moved.size(); ++i) {
+        BoxCollider* c = m_moved[i];
+        c->m_queued = false;
+        Place(c);
+    }
+    m_moved.clear();
 }
 
 void PhysicsWorld::Unregister(BoxCollider* collider) {
-    const auto it = std::find_if(m_colliders.begin(), m_colliders.end(),
-                                 [collider](const Entry& e) { return e.collider == collider; });
-    if (it == m_colliders.end()) {
+    if (collider->m_id == 0) {
         return;
     }
-    m_colliders.erase(it);
+    if (collider->m_queued) {
+        collider->m_queued = false;
+        std::erase(m_moved, collider);
+    }
+    Unlist(collider);
+    --m_unlisted;
+    collider->m_id = 0;
     // End every pair it is in. Each pair is removed before its exit goes out, so a handler that
     // disables further colliders finds the list consistent.
     for (;;) {
@@ -111,14 +200,34 @@ PhysicsWorld::Contact* PhysicsWorld::FindContact(std::uint64_t key) {
 }
 
 bool PhysicsWorld::AreTouching(const BoxCollider& a, const BoxCollider& b) const {
-    const Entry* ea = FindEntry(&a);
-    const Entry* eb = FindEntry(&b);
-    if (ea == nullptr || eb == nullptr) {
+    if (a.m_id == 0 || b.m_id == 0) {
         return false;
     }
-    const std::uint64_t key = KeyOf(ea->id, eb->id);
+    const std::uint64_t key = KeyOf(a.m_id, b.m_id);
     return std::binary_search(m_contacts.begin(), m_contacts.end(), Contact{key, nullptr, nullptr, false},
                               [](const Contact& x, const Contact& y) { return x.key < y.key; });
+}
+
+template <typename Visit>
+void PhysicsWorld::ForEachNear(const Bounds& range, Visit&& visit) const {
+    for (std::size_t i = 0; i < m_wide.size(); ++i) {
+        if (m_wide[i]->m_bounds.Intersects(range)) {
+            visit(*m_wide[i]);
+        }
+    }
+    // Every box in the list is at most kWideBox wide: one that reaches range.min.x starts to the
+    // right of range.min.x - kWideBox. A range that is not finite looks at them all.
+    const float from = range.min.x - kWideBox;
+    const auto first =
+        std::isfinite(from)
+            ? std::lower_bound(m_axis.begin(), m_axis.end(), from,
+                               [](const BoxCollider* c, float x) { return c->m_bounds.min.x < x; })
+            : m_axis.begin();
+    for (auto it = first; it != m_axis.end() && !((*it)->m_bounds.min.x > range.max.x); ++it) {
+        if ((*it)->m_bounds.Intersects(range)) {
+            visit(**it);
+        }
+    }
 }
 
 // ---- casts ----
@@ -130,24 +239,35 @@ bool PhysicsWorld::Raycast(const Ray& rayIn, float maxDistance, int layerMask, R
         return false;
     }
     const Ray ray{rayIn.origin, rayIn.direction / len};
+    Settle();
+    // The part of space the ray crosses; an axis the ray does not move along stays a point (no
+    // zero times infinity there).
+    Bounds reach{ray.origin, ray.origin};
+    for (int i = 0; i < 3; ++i) {
+        if (ray.direction[i] != 0.f) {
+            const float end = ray.origin[i] + ray.direction[i] * maxDistance;
+            reach.min[i] = std::min(reach.min[i], end);
+            reach.max[i] = std::max(reach.max[i], end);
+        }
+    }
     const BoxCollider* best = nullptr;
     float bestDistance = maxDistance;
     Vec3 bestNormal{0.f};
-    for (const Entry& e : m_colliders) {
-        const BoxCollider& c = *e.collider;
+    ForEachNear(Widened(reach), [&](const BoxCollider& c) {
         if (!InLayerMask(c.node().layer(), layerMask) || (c.isTrigger && triggers == QueryTriggers::Ignore)) {
-            continue;
+            return;
         }
         float distance = 0.f;
         Vec3 normal{0.f};
-        // Strictly nearer wins, so of two at the same distance the one enabled first is reported.
-        if (IntersectRay(c.worldBox(), ray, bestDistance, distance, normal) &&
-            (best == nullptr || distance < bestDistance)) {
+        // Nearer wins; at the same distance the one enabled first (the lower id).
+        if (IntersectRay(c.m_box, ray, bestDistance, distance, normal) &&
+            (best == nullptr || distance < bestDistance ||
+             (distance == bestDistance && c.m_id < best->m_id))) {
             best = &c;
             bestDistance = distance;
             bestNormal = normal;
         }
-    }
+    });
     if (best == nullptr) {
         return false;
     }
@@ -184,38 +304,44 @@ void PhysicsWorld::AfterFixedStep(World& /*world*/) {
     }
     m_stepping = true;
 
-    // Boxes of this step, and the pairs that overlap: sweep along x over the boxes sorted by their
-    // lowest x, testing only pairs with a trigger in them.
-    m_proxies.clear();
-    for (const Entry& e : m_colliders) {
-        BoxCollider* c = e.collider;
-        const OrientedBox box = c->worldBox();
-        m_proxies.push_back(Proxy{c, &c->node(), e.id, c->isTrigger, box, box.bounds()});
+    // A collider's `center` or `size` changed without its node moving is caught here.
+    for (const std::vector<BoxCollider*>* list : {&m_axis, &m_wide}) {
+        for (BoxCollider* c : *list) {
+            if (!c->m_queued && (c->m_boxCenter != c->center || c->m_boxSize != c->size)) {
+                Moved(c);
+            }
+        }
     }
-    m_sorted.resize(m_proxies.size());
-    for (std::size_t i = 0; i < m_sorted.size(); ++i) {
-        m_sorted[i] = static_cast<std::uint32_t>(i);
-    }
-    std::sort(m_sorted.begin(), m_sorted.end(), [this](std::uint32_t x, std::uint32_t y) {
-        const float ax = m_proxies[x].aabb.min.x;
-        const float bx = m_proxies[y].aabb.min.x;
-        return ax < bx || (ax == bx && m_proxies[x].id < m_proxies[y].id);
-    });
+    Settle();
+
+    // The pairs that overlap, each with a trigger in it: every trigger against the boxes near it.
+    // A pair is tested with its boxes in the order of the list along x (box against box is not
+    // quite symmetric in rounding), and a pair of two triggers once, from the first of them.
     m_current.clear();
-    for (std::size_t si = 0; si < m_sorted.size(); ++si) {
-        const Proxy& p = m_proxies[m_sorted[si]];
-        for (std::size_t sj = si + 1; sj < m_sorted.size(); ++sj) {
-            const Proxy& q = m_proxies[m_sorted[sj]];
-            if (q.aabb.min.x > p.aabb.max.x) {
-                break;
+    const auto pairsOf = [this](const BoxCollider& t) {
+        ForEachNear(t.m_bounds, [this, &t](const BoxCollider& o) {
+            if (&o == &t || &o.node() == &t.node()) {
+                return;
             }
-            if ((!p.trigger && !q.trigger) || p.node == q.node || !p.aabb.Intersects(q.aabb) ||
-                !Overlaps(p.box, q.box)) {
-                continue;
+            const bool tFirst = Before(t, o);
+            if (o.isTrigger && !tFirst) {
+                return;
             }
-            const bool pFirst = p.id < q.id;
-            m_current.push_back(Contact{KeyOf(p.id, q.id), pFirst ? p.collider : q.collider,
-                                        pFirst ? q.collider : p.collider, false});
+            const BoxCollider& p = tFirst ? t : o;
+            const BoxCollider& q = tFirst ? o : t;
+            if (!Overlaps(p.m_box, q.m_box)) {
+                return;
+            }
+            BoxCollider* lo = const_cast<BoxCollider*>(t.m_id < o.m_id ? &t : &o);
+            BoxCollider* hi = const_cast<BoxCollider*>(t.m_id < o.m_id ? &o : &t);
+            m_current.push_back(Contact{KeyOf(t.m_id, o.m_id), lo, hi, false});
+        });
+    };
+    for (const std::vector<BoxCollider*>* list : {&m_wide, &m_axis}) {
+        for (const BoxCollider* c : *list) {
+            if (c->isTrigger) {
+                pairsOf(*c);
+            }
         }
     }
     std::sort(m_current.begin(), m_current.end(),

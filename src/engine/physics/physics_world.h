@@ -30,7 +30,16 @@ struct RaycastHit {
 // it through PhysicsWorld::Of.
 //
 // Casts read the colliders' transforms as they are at the moment of the cast. A cast that starts
-// inside a collider does not hit that collider.
+// inside a collider does not hit that collider. Of two colliders met at the same distance, the one
+// enabled first is reported.
+//
+// Broad phase: each collider keeps its world box until its node moves; the colliders are kept
+// sorted by the low x of their boxes (those wider than kWideBox along x in a short list of their
+// own), so a cast or a trigger looks only at the colliders whose x range meets its own. A moved
+// collider takes its new place at the next cast or step. A collider's `center` and `size` are read
+// when it is first cast against or stepped after being enabled, and again whenever its node moves;
+// a change to them alone shows in worldBox() at once and in casts and triggers from the next fixed
+// step on.
 //
 // Triggers: after each fixed step's fixed updates, every trigger collider is tested against every
 // other active collider (box against box, oriented). For each pair of colliders (one of them a
@@ -70,27 +79,19 @@ class PhysicsWorld : public WorldSystem {
     bool ScreenPointRaycast(const Camera& camera, const Vec2& screenPoint, float maxDistance, int layerMask,
                             RaycastHit* hit = nullptr, QueryTriggers triggers = QueryTriggers::Collide) const;
 
-    std::size_t colliderCount() const { return m_colliders.size(); }
+    std::size_t colliderCount() const { return m_axis.size() + m_wide.size() + m_unlisted; }
     // Trigger pairs overlapping as of the last step.
     std::size_t contactCount() const { return m_contacts.size(); }
     bool AreTouching(const BoxCollider& a, const BoxCollider& b) const;
 
     void AfterFixedStep(World& world) override;
 
+    // Boxes wider than this along x are kept apart from the sorted list, which then finds every
+    // box that may reach a point by looking this far to the left of it.
+    static constexpr float kWideBox = 8.f;
+
   private:
     friend class BoxCollider;
-    struct Entry {
-        BoxCollider* collider;
-        std::uint32_t id;
-    };
-    struct Proxy {
-        BoxCollider* collider;
-        Node* node;
-        std::uint32_t id;
-        bool trigger;
-        OrientedBox box;
-        Bounds aabb;
-    };
     struct Contact {
         std::uint64_t key;  // (lower id << 32) | higher id
         BoxCollider* a;     // the one with the lower id
@@ -110,7 +111,17 @@ class PhysicsWorld : public WorldSystem {
     void ColliderCreated();
     void ColliderDestroyed();
     void Unregister(BoxCollider* collider);
-    const Entry* FindEntry(const BoxCollider* collider) const;
+    // The node of a collider in the physics moved: its box is made again before the next query.
+    void Moved(BoxCollider* collider);
+    // Gives every moved collider its new box and its place in the lists.
+    void Settle() const;
+    void Place(BoxCollider* collider) const;
+    // The order of the list along x: by the low x of the box, then by id.
+    static bool Before(const BoxCollider& a, const BoxCollider& b);
+    void Unlist(BoxCollider* collider) const;
+    // Calls `visit` for every collider whose box may meet `range`, wide ones first, then along x.
+    template <typename Visit>
+    void ForEachNear(const Bounds& range, Visit&& visit) const;
     Contact* FindContact(std::uint64_t key);
     void CollectEvents();
     void Deliver(EventKind kind, BoxCollider& a, BoxCollider& b, std::uint64_t key);
@@ -120,11 +131,14 @@ class PhysicsWorld : public WorldSystem {
     World& m_world;
     std::uint32_t m_nextId = 1;
     std::size_t m_existingColliders = 0;
-    std::vector<Entry> m_colliders;   // in the order they were enabled
+    // The colliders in the physics: sorted by (low x of the box, id), or in the wide list (by id),
+    // or, just enabled, waiting in m_moved for their first box.
+    mutable std::vector<BoxCollider*> m_axis;
+    mutable std::vector<BoxCollider*> m_wide;
+    mutable std::vector<BoxCollider*> m_moved;
+    mutable std::size_t m_unlisted = 0;
     std::vector<Contact> m_contacts;  // sorted by key
     // Per-step scratch, kept to avoid allocating once warmed up.
-    std::vector<Proxy> m_proxies;
-    std::vector<std::uint32_t> m_sorted;
     std::vector<Contact> m_current;
     std::vector<Event> m_events;
     bool m_stepping = false;

@@ -16,6 +16,13 @@ struct FallbackMaterialOf {
     std::shared_ptr<Material> material = std::make_shared<Material>("Default");
 };
 
+// Renderers of a world that exist (awake and not destroyed): the world's list of enabled ones
+// makes room for all of them while they are made (scene loads, pools filling), not when a new peak
+// of them is enabled.
+struct ExistingRenderers {
+    std::size_t count = 0;
+};
+
 const char* PrimitiveName(PrimitiveMesh kind) {
     switch (kind) {
         case PrimitiveMesh::Box:
@@ -144,6 +151,18 @@ const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers(const World& wo
 void MeshRenderer::Awake() {
     ResolveMesh();
     ResolveMaterial();
+    auto& list = world().state().List<MeshRenderer>();
+    std::size_t& existing = world().state().Get<ExistingRenderers>().count;
+    if (list.capacity() < ++existing) {
+        list.reserve(2 * existing);
+    }
+}
+
+void MeshRenderer::OnDestroy() {
+    std::size_t& existing = world().state().Get<ExistingRenderers>().count;
+    if (existing > 0) {
+        --existing;
+    }
 }
 
 void MeshRenderer::OnEnable() {

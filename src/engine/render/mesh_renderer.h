@@ -50,6 +50,7 @@ class MeshRenderer : public Component {
     static const std::vector<MeshRenderer*>& enabledRenderers(const World& world);
 
     void Awake() override;
+    void OnDestroy() override;
     void OnEnable() override;
     void OnDisable() override;
     void Reflect(FieldVisitor& v) override;

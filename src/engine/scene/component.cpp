@@ -7,6 +7,13 @@ namespace engine {
 
 Component::~Component() = default;
 
+void Component::FollowTransform() {
+    if (!m_followsTransform) {
+        m_followsTransform = true;
+        ++m_node->m_transformFollowers;
+    }
+}
+
 World& Component::world() const {
     return m_node->world();
 }

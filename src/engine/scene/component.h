@@ -67,6 +67,11 @@ class Component {
     // Scene-set fields.
     virtual void Reflect(FieldVisitor& /*visitor*/) {}
 
+    // The node's place in the world changed (it or an ancestor moved, turned, scaled or changed
+    // parent), for components that asked with FollowTransform. Told once per change from a known
+    // place: until something reads the node's world matrix again, further moves stay quiet.
+    virtual void OnTransformChanged() {}
+
     // Routines run on this component; they end when it is destroyed or its node deactivated.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
@@ -77,6 +82,10 @@ class Component {
     void CancelInvoke(std::string_view name);
     void CancelInvoke();
     bool IsInvoking(std::string_view name) const;
+
+  protected:
+    // Asks for OnTransformChanged from now on.
+    void FollowTransform();
 
   private:
     friend class Node;
@@ -90,6 +99,7 @@ class Component {
     bool m_live = false;  // OnEnable has run and OnDisable has not
     bool m_destroyed = false;
     bool m_pendingStart = false;
+    bool m_followsTransform = false;
 };
 
 // Compile-time detection of the callbacks a type overrides.

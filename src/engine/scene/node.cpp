@@ -108,10 +108,45 @@ std::string Node::PathName() const {
     return up.empty() ? m_name : up + "/" + m_name;
 }
 
-Mat4 Node::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                 glm::scale(Mat4(1.f), m_localScale);
-    return m_parent != nullptr ? m_parent->localToWorldMatrix() * local : local;
+const Mat4& Node::localToWorldMatrix() const {
+    if ((m_kept & kKeptMatrix) == 0) {
+        const Mat4 local = glm::translate(Mat4(1.f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                           glm::scale(Mat4(1.f), m_localScale);
+        m_localToWorld = m_parent != nullptr ? m_parent->localToWorldMatrix() * local : local;
+        Kept(kKeptMatrix);
+    }
+    return m_localToWorld;
+}
+
+void Node::Kept(std::uint8_t value) const {
+    m_kept |= value;
+    for (const Node* n = this; n != nullptr && !n->m_keepsBelow; n = n->m_parent) {
+        n->m_keepsBelow = true;
+    }
+}
+
+void Node::SetLocalRotationExactly(const Quat& q) {
+    m_localRotation = q;
+    m_inverseLocalRotation = glm::inverse(q);
+    TransformChanged();
+}
+
+void Node::TransformChanged() {
+    if (!m_keepsBelow) {
+        return;
+    }
+    m_keepsBelow = false;
+    m_kept = 0;
+    if (m_transformFollowers > 0) {
+        for (const auto& c : m_components) {
+            if (c->m_followsTransform && !c->m_destroyed) {
+                c->OnTransformChanged();
+            }
+        }
+    }
+    for (const auto& child : m_children) {
+        child->TransformChanged();
+    }
 }
 
 Mat4 Node::worldToLocalMatrix() const {
@@ -122,7 +157,11 @@ Vec3 Node::position() const {
     if (m_parent == nullptr) {
         return m_localPosition;
     }
-    return m_parent->TransformPoint(m_localPosition);
+    if ((m_kept & kKeptPosition) == 0) {
+        m_worldPosition = m_parent->TransformPoint(m_localPosition);
+        Kept(kKeptPosition);
+    }
+    return m_worldPosition;
 }
 
 Vec3 Node::TransformPoint(const Vec3& local) const {
@@ -133,7 +172,7 @@ Vec3 Node::TransformPoint(const Vec3& local) const {
 
 Vec3 Node::InverseTransformPoint(const Vec3& world) const {
     const Vec3 inParent = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
-    const Vec3 unrotated = glm::inverse(m_localRotation) * (inParent - m_localPosition);
+    const Vec3 unrotated = m_inverseLocalRotation * (inParent - m_localPosition);
     return {m_localScale.x != 0.f ? unrotated.x / m_localScale.x : 0.f,
             m_localScale.y != 0.f ? unrotated.y / m_localScale.y : 0.f,
             m_localScale.z != 0.f ? unrotated.z / m_localScale.z : 0.f};
@@ -141,19 +180,34 @@ Vec3 Node::InverseTransformPoint(const Vec3& world) const {
 
 void Node::SetPosition(const Vec3& world) {
     m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
+    TransformChanged();
 }
 
 Quat Node::rotation() const {
-    return m_parent != nullptr ? m_parent->rotation() * m_localRotation : m_localRotation;
+    if (m_parent == nullptr) {
+        return m_localRotation;
+    }
+    if ((m_kept & kKeptRotation) == 0) {
+        m_worldRotation = m_parent->rotation() * m_localRotation;
+        Kept(kKeptRotation);
+    }
+    return m_worldRotation;
 }
 
 void Node::SetRotation(const Quat& world) {
-    m_localRotation =
-        glm::normalize(m_parent != nullptr ? glm::inverse(m_parent->rotation()) * world : world);
+    SetLocalRotationExactly(
+        glm::normalize(m_parent != nullptr ? glm::inverse(m_parent->rotation()) * world : world));
 }
 
 Vec3 Node::lossyScale() const {
-    return m_parent != nullptr ? m_parent->lossyScale() * m_localScale : m_localScale;
+    if (m_parent == nullptr) {
+        return m_localScale;
+    }
+    if ((m_kept & kKeptScale) == 0) {
+        m_lossyScale = m_parent->lossyScale() * m_localScale;
+        Kept(kKeptScale);
+    }
+    return m_lossyScale;
 }
 
 void Node::LookAt(const Vec3& target, const Vec3& worldUp) {
@@ -180,14 +234,15 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     siblings.erase(it);
     m_parent = target;
     target->m_children.push_back(std::move(self));
+    TransformChanged();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const Vec3 parentScale = target->lossyScale();
-        m_localScale = {parentScale.x != 0.f ? worldScale.x / parentScale.x : worldScale.x,
-                        parentScale.y != 0.f ? worldScale.y / parentScale.y : worldScale.y,
-                        parentScale.z != 0.f ? worldScale.z / parentScale.z : worldScale.z};
+        SetLocalScale({parentScale.x != 0.f ? worldScale.x / parentScale.x : worldScale.x,
+                       parentScale.y != 0.f ? worldScale.y / parentScale.y : worldScale.y,
+                       parentScale.z != 0.f ? worldScale.z / parentScale.z : worldScale.z});
     }
     PropagateActive(target->m_activeInHierarchy);
 }

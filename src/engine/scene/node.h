@@ -36,13 +36,19 @@ class Node {
 
     // Transform, local to the parent.
     const Vec3& localPosition() const { return m_localPosition; }
-    void SetLocalPosition(const Vec3& p) { m_localPosition = p; }
+    void SetLocalPosition(const Vec3& p) {
+        m_localPosition = p;
+        TransformChanged();
+    }
     const Quat& localRotation() const { return m_localRotation; }
-    void SetLocalRotation(const Quat& q) { m_localRotation = glm::normalize(q); }
+    void SetLocalRotation(const Quat& q) { SetLocalRotationExactly(glm::normalize(q)); }
     Vec3 localEulerAngles() const { return EulerDegreesFromQuat(m_localRotation); }
-    void SetLocalEulerAngles(const Vec3& degrees) { m_localRotation = QuatFromEulerDegrees(degrees); }
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotationExactly(QuatFromEulerDegrees(degrees)); }
     const Vec3& localScale() const { return m_localScale; }
-    void SetLocalScale(const Vec3& s) { m_localScale = s; }
+    void SetLocalScale(const Vec3& s) {
+        m_localScale = s;
+        TransformChanged();
+    }
 
     // Transform in the world.
     Vec3 position() const;
@@ -52,7 +58,8 @@ class Node {
     Vec3 eulerAngles() const { return EulerDegreesFromQuat(rotation()); }
     void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEulerDegrees(degrees)); }
     Vec3 lossyScale() const;
-    Mat4 localToWorldMatrix() const;
+    // Kept until the node or an ancestor moves, so reading it again costs nothing.
+    const Mat4& localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const;
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
@@ -111,6 +118,17 @@ class Node {
 
     void PropagateActive(bool parentActive);
     void MarkDestroyed();
+    // The local transform changed: the kept world values of this node and everything below it
+    // are stale, and components that follow their node's place hear of it (see
+    // Component::FollowTransform). The walk stops at nodes that keep nothing at or below them.
+    void TransformChanged();
+    // A world value of this node is kept: the node and its ancestors are marked as keeping
+    // something at or below them, so that a move above reaches it.
+    void Kept(std::uint8_t value) const;
+    void SetLocalRotationExactly(const Quat& q);
+
+    // The world values a node keeps (bits of m_kept).
+    enum : std::uint8_t { kKeptMatrix = 1, kKeptPosition = 2, kKeptRotation = 4, kKeptScale = 8 };
 
     World* m_world;
     Node* m_parent = nullptr;  // null only for the world's hidden root
@@ -124,6 +142,16 @@ class Node {
     Vec3 m_localPosition{0.f};
     Quat m_localRotation{1.f, 0.f, 0.f, 0.f};
     Vec3 m_localScale{1.f};
+    Quat m_inverseLocalRotation = glm::inverse(Quat{1.f, 0.f, 0.f, 0.f});
+    // Kept world values: the bits of those still valid, and whether anything at or below this
+    // node is kept. The values are exactly what walking up the parents would give.
+    mutable std::uint8_t m_kept = 0;
+    mutable bool m_keepsBelow = false;
+    std::uint8_t m_transformFollowers = 0;  // components told when the node moves
+    mutable Mat4 m_localToWorld{1.f};
+    mutable Vec3 m_worldPosition{0.f};
+    mutable Quat m_worldRotation{1.f, 0.f, 0.f, 0.f};
+    mutable Vec3 m_lossyScale{1.f};
     std::vector<std::unique_ptr<Node>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -518,11 +518,11 @@ void SceneLoader::ApplyNodeProperties(Node& node, const json& j, const std::stri
                 throw SceneError(file, p, "expected a string");
             node.m_tag = v.get<std::string>();
         } else if (key == "position") {
-            node.m_localPosition = ReadVec3(v, file, p);
+            node.SetLocalPosition(ReadVec3(v, file, p));
         } else if (key == "rotation") {
             node.SetLocalEulerAngles(ReadVec3(v, file, p));
         } else if (key == "scale") {
-            node.m_localScale = ReadVec3(v, file, p);
+            node.SetLocalScale(ReadVec3(v, file, p));
         } else if (key == "path" && !allowStructure) {
             continue;
         } else if (allowStructure ? kStructure.contains(key) : (key == "components" || key == "children")) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/frame_probe.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_loader.h"
 
@@ -264,6 +265,7 @@ void World::Step(double realDeltaSeconds) {
         LoadSceneNow(index);
     }
     m_phase = FramePhase::kIdle;
+    ReportFrameEnd(t.m_time);
 }
 
 void World::RunFixedStep() {

@@ -48,6 +48,12 @@ void Tween::Kill(Node& node, bool complete) {
     }
 }
 
+void Tween::Reserve(const Node& node, std::size_t tweens) {
+    if (Tweener* tweener = Tweener::Of(node.world())) {
+        tweener->Reserve(tweens);
+    }
+}
+
 bool Tween::IsTweening(const Node& node) {
     const Tweener* tweener = Tweener::Of(node.world());
     return tweener != nullptr && tweener->IsTweening(node);

@@ -20,6 +20,8 @@ class Tween {
     static TweenHandle ScaleTo(Node& node, const Vec3& target, float duration, Space space = Space::Local,
                                Ease ease = Ease::OutExpo, TimeMode mode = TimeMode::Game);
     static void Kill(Node& node, bool complete = false);
+    // Room for `tweens` more tweens at once in the node's world (see Tweener::Reserve).
+    static void Reserve(const Node& node, std::size_t tweens = 1);
     static bool IsTweening(const Node& node);
 };
 

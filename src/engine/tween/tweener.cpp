@@ -23,6 +23,22 @@ Tweener::~Tweener() {
     m_world.state().Detach(this);
 }
 
+void Tweener::Reserve(std::size_t tweens) {
+    m_demand += tweens;
+    // A tween that ends while the tweens run keeps its record until the frame's end, and its
+    // completion may start the next one: twice the demand is as many records as are ever needed.
+    const std::size_t room = 2 * m_demand;
+    if (m_records.capacity() >= room) {
+        return;
+    }
+    // Geometric steps, so that many objects asking one at a time do not copy the lists each time.
+    const std::size_t n = std::max(room, 2 * m_records.capacity());
+    m_records.reserve(n);
+    m_active.reserve(n);
+    m_free.reserve(n);
+    m_pendingFree.reserve(n);
+}
+
 Tweener* Tweener::Of(const World& world) {
     return world.state().Attached<Tweener>();
 }

@@ -44,6 +44,10 @@ class Tweener : public WorldSystem {
     std::size_t activeCount() const;
     // Tween records made so far (they are reused, never freed).
     std::size_t recordCapacity() const { return m_records.size(); }
+    // Makes room for `tweens` more tweens running at once (on top of what was asked for so far), so
+    // that starting and finishing them never grows a list in play. Objects that tween ask for their
+    // room when they are made, as pools make theirs.
+    void Reserve(std::size_t tweens);
 
     void AfterLateUpdate(World& world) override;
     void OnNodeDestroyed(Node& node) override;
@@ -78,6 +82,7 @@ class Tweener : public WorldSystem {
     std::vector<std::uint32_t> m_active;  // slots in the order the tweens started
     std::vector<std::uint32_t> m_free;
     std::vector<std::uint32_t> m_pendingFree;
+    std::size_t m_demand = 0;  // tweens at once asked for through Reserve
     bool m_running = false;
 };
 

@@ -10,6 +10,14 @@
 
 namespace game {
 
+namespace {
+
+// The name of no material. At namespace scope rather than a function's static, whose first use
+// would register its destructor (an allocation of the C library) in the middle of play.
+const std::string kNoMaterial;
+
+}  // namespace
+
 void MainDirector::Awake() {
     RegisterInstance(this);
     display.autorotateToPortrait = true;
@@ -87,9 +95,8 @@ void MainDirector::RemoveUnUsedAssets() {
 }
 
 const std::string& MainDirector::GetMatForID(int id) const {
-    static const std::string kNone;
     if (id < 0 || static_cast<std::size_t>(id) >= vehicleMatArray.size()) {
-        return kNone;
+        return kNoMaterial;
     }
     return vehicleMatArray[static_cast<std::size_t>(id)];
 }

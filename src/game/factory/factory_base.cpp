@@ -230,6 +230,12 @@ void FactoryBase::InitFactory(int _factoryIndex, const PlayerData& _data, bool i
 
 engine::Routine FactoryBase::SpawnWorkers() {
     GameplayManager* manager = GameplayManager::instance();
+    // Room for all of them now, so the spawns that follow in play do not grow the lists.
+    activeWorkers.reserve(activeWorkers.size() +
+                          static_cast<std::size_t>(std::max(currWorkerCountUpgrade, 0)));
+    if (thisLoadingArea != nullptr) {
+        thisLoadingArea->ReserveWorkers(static_cast<std::size_t>(std::max(currWorkerCountUpgrade, 0)));
+    }
     for (int i = 0; i < currWorkerCountUpgrade; ++i) {
         if (manager == nullptr || manager->workerPool == nullptr || thisLoadingArea == nullptr) {
             engine::log::Error("Factory {}: no worker pool or loading bay; its workers stay away",

@@ -98,6 +98,11 @@ void LoadingArea::SetNextWorkerSpeed() {
     prevWorkerSpeed = speed;
 }
 
+void LoadingArea::ReserveWorkers(std::size_t count) {
+    engine::Node* parent = workerParent != nullptr ? workerParent : &node();
+    parent->ReserveChildren(parent->childCount() + count);
+}
+
 LoadingWorker* LoadingArea::AddWorker(engine::Node* _worker) {
     if (_worker == nullptr) {
         engine::log::Error("loading bay {}: no worker object to add", node().PathName());

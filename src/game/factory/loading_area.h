@@ -76,6 +76,8 @@ class LoadingArea : public engine::Component {
     // Takes a worker object from a pool into the bay and starts its trips; null (logged) when the
     // object is missing or is not a worker.
     LoadingWorker* AddWorker(engine::Node* _worker);
+    // Room under the worker parent for `count` more workers.
+    void ReserveWorkers(std::size_t count);
     // Stores one package in the next free slot; with all slots taken the package goes back to its
     // pool and is lost.
     void PlacePackageOnLoadingArea(Package* _package);

@@ -23,6 +23,7 @@ void Package::Awake() {
     thisTrans = &node();
     m_renderer = node().GetComponentInChildren<engine::MeshRenderer>(true);
     initRoute.reserve(kRouteReserve);
+    engine::Tween::Reserve(node());  // the move into a truck's cargo
 }
 
 void Package::OnMessage(std::string_view message) {

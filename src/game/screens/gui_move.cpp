@@ -8,6 +8,7 @@ namespace game {
 void GuiMove::Awake() {
     trans = &node();
     initPos = isLocal ? trans->localPosition() : trans->position();
+    engine::Tween::Reserve(node());
 }
 
 void GuiMove::Place(const engine::Vec3& pos) {

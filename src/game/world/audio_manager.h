@@ -22,8 +22,9 @@ namespace game {
 class AudioManager : public engine::Component, public engine::Singleton<AudioManager> {
   public:
     // Sound objects made ready when the scene loads: more than the busiest factory overlaps (its
-    // trucks paying for a package many times a second, each sound about a second long).
-    static constexpr std::size_t kOneShotReserve = 32;
+    // trucks paying for a package many times a second, each sound about a second long). An hour
+    // of the top state peaks at 35 sounds at once.
+    static constexpr std::size_t kOneShotReserve = 48;
 
     engine::SoundClip menuBg;
     engine::SoundClip mouseDownClip;

@@ -76,7 +76,8 @@ void main() {
     float ndl = max(dot(n, uTowardsLight), 0.0);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 v = uOrthographic != 0 ? uViewDir : normalize(uCameraPos - vWorld);
-    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uRim;
+    float edge = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+    float rim = edge * edge * edge * uRim;  // the cube, without pow's exp and log
     fragColor = vec4(base.rgb * (ambient + uLightColor * ndl) + vec3(rim), base.a);
 }
 )";

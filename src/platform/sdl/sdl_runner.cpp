@@ -96,7 +96,14 @@ std::uint64_t SdlRunner::Run(double gameSeconds, std::uint64_t maxFrames) {
         m_platform->WaitForNextFrame();
         const Clock::time_point next = Clock::now();
         if (m_collectStats) {
-            m_stats->Record(Ms(next - frameStart), Ms(workEnd - frameStart), m_renderer->stats().drawCalls);
+            const double frameMs = Ms(next - frameStart);
+            const double workMs = Ms(workEnd - frameStart);
+            const std::uint64_t draws = m_renderer->stats().drawCalls;
+            m_stats->Record(frameMs, workMs, draws);
+            const int view = m_viewOf ? m_viewOf(m_world) : -1;
+            if (view >= 0 && static_cast<std::size_t>(view) < m_viewStats.size()) {
+                m_viewStats[static_cast<std::size_t>(view)].second->Record(frameMs, workMs, draws);
+            }
         }
         if (m_fixedFrameLength <= 0.0) {
             delta = std::chrono::duration<double>(next - frameStart).count();
@@ -123,8 +130,17 @@ std::vector<ScreenshotSchedule::Shot> SdlRunner::screenshotsLeftList() const {
     return left;
 }
 
-nlohmann::json SdlRunner::FrameStatsJson() const {
-    const FrameStats& s = *m_stats;
+void SdlRunner::SetFrameViews(std::vector<std::string> views, std::function<int(World&)> viewOf) {
+    m_viewStats.clear();
+    for (std::string& name : views) {
+        m_viewStats.emplace_back(std::move(name), std::make_unique<FrameStats>());
+    }
+    m_viewOf = std::move(viewOf);
+}
+
+namespace {
+
+nlohmann::json FiguresOf(const FrameStats& s) {
     nlohmann::json j;
     j["frames"] = s.frames();
     j["draw_calls"] = {{"max", s.maxDrawCalls()}, {"median", s.medianDrawCalls()}};
@@ -134,6 +150,20 @@ nlohmann::json SdlRunner::FrameStatsJson() const {
     j["work_ms"] = {{"p50", Round2(s.WorkPercentileMs(0.5))},
                     {"p95", Round2(s.WorkPercentileMs(0.95))},
                     {"p99", Round2(s.WorkPercentileMs(0.99))}};
+    return j;
+}
+
+}  // namespace
+
+nlohmann::json SdlRunner::FrameStatsJson() const {
+    nlohmann::json j = FiguresOf(*m_stats);
+    if (!m_viewStats.empty()) {
+        nlohmann::json views = nlohmann::json::object();
+        for (const auto& [name, stats] : m_viewStats) {
+            views[name] = FiguresOf(*stats);
+        }
+        j["views"] = std::move(views);
+    }
     if (m_platform) {
         j["picture"] = {m_platform->letterbox().width, m_platform->letterbox().height};
         j["pacing"] =

@@ -40,6 +40,10 @@ class SdlRunner {
     // "T:FILE.png"; false with `error` when malformed.
     bool AddScreenshot(const std::string& request, std::string& error) { return m_shots.Add(request, error); }
     void SetFrameStats(bool on) { m_collectStats = on; }
+    // Frame figures kept apart per view as well: `views` names them, `viewOf` tells which one the
+    // frame just run showed (an index into `views`, or -1 for a frame of none, such as a loading
+    // screen). The report then has "views": {name: figures} next to the figures of all frames.
+    void SetFrameViews(std::vector<std::string> views, std::function<int(World&)> viewOf);
     // More than 0: every frame steps the world by this many seconds whatever the clock says, so
     // game time follows the frames and a scripted run plays the same on a busy machine as on an
     // idle one (frames are still paced to the display). 0, the default: by the real frame time.
@@ -76,6 +80,8 @@ class SdlRunner {
     std::unique_ptr<GlRenderer> m_renderer;
     std::unique_ptr<GlUiRenderer> m_ui;
     std::unique_ptr<FrameStats> m_stats;
+    std::vector<std::pair<std::string, std::unique_ptr<FrameStats>>> m_viewStats;
+    std::function<int(World&)> m_viewOf;
     ScreenshotSchedule m_shots;
     InputScript* m_script = nullptr;
     bool m_collectStats = false;

@@ -1,5 +1,6 @@
 #include "services/prefs/buffered_preference_store.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace services {
@@ -34,11 +35,16 @@ void BufferedPreferenceStore::SetInt(std::string_view key, int32_t value) {
 
 void BufferedPreferenceStore::SetString(std::string_view key, std::string_view value) {
     PendingPref& slot = Slot(key);
-    if (slot.value && std::holds_alternative<std::string>(*slot.value)) {
-        std::get<std::string>(*slot.value).assign(value);  // keeps the string's room
-    } else {
-        slot.value.emplace(std::in_place_type<std::string>, value);
+    if (!slot.value || !std::holds_alternative<std::string>(*slot.value)) {
+        slot.value.emplace(std::in_place_type<std::string>);
     }
+    // The string keeps its room, which is kStringRoom at least and grows with room to spare: a
+    // value rewritten as it lengthens (the credit, a digit at a time) then allocates seldom.
+    std::string& text = std::get<std::string>(*slot.value);
+    if (text.capacity() < std::max(kStringRoom, value.size())) {
+        text.reserve(std::max(kStringRoom, 2 * value.size()));
+    }
+    text.assign(value);
 }
 
 void BufferedPreferenceStore::SetFloat(std::string_view key, float value) {
@@ -87,6 +93,17 @@ void BufferedPreferenceStore::DeleteAll() {
     pending_clears_all_ = true;
 }
 
+void BufferedPreferenceStore::ReplaceCommitted(PrefMap values) {
+    committed_ = std::move(values);
+    // Texts read from the file have only their own length; a write swaps its string with the
+    // committed one (see Save), so both get the room of SetString now rather than in play.
+    for (auto& [key, value] : committed_) {
+        if (std::string* text = std::get_if<std::string>(&value); text != nullptr) {
+            text->reserve(std::max(kStringRoom, text->size()));
+        }
+    }
+}
+
 bool BufferedPreferenceStore::Save() {
     if (pending_keys_ == 0 && !pending_clears_all_) {
         return true;
@@ -109,6 +126,10 @@ bool BufferedPreferenceStore::Save() {
             std::swap(it->second, *slot.value);
         } else {
             committed_.emplace(key, std::move(*slot.value));
+            // The moved-from string lost its room: it gets it back now, for the writes to come.
+            if (std::string* text = std::get_if<std::string>(&*slot.value); text != nullptr) {
+                text->reserve(kStringRoom);
+            }
         }
     }
     pending_keys_ = 0;

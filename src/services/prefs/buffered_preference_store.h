@@ -18,6 +18,9 @@ namespace services {
 // write slot, so a steady save of values already stored allocates nothing here.
 class BufferedPreferenceStore : public PreferenceStore {
   public:
+    // Room a string value is given when it first grows (see SetString).
+    static constexpr std::size_t kStringRoom = 64;
+
     void SetInt(std::string_view key, int32_t value) override;
     int32_t GetInt(std::string_view key, int32_t default_value = 0) const override;
 
@@ -48,7 +51,7 @@ class BufferedPreferenceStore : public PreferenceStore {
     virtual bool Commit(bool clears_all, const PendingPrefMap& writes) = 0;
 
     const PrefMap& Committed() const { return committed_; }
-    void ReplaceCommitted(PrefMap values) { committed_ = std::move(values); }
+    void ReplaceCommitted(PrefMap values);
 
   private:
     const PrefValue* Find(std::string_view key) const;

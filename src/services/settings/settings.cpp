@@ -73,6 +73,8 @@ const std::vector<Settings::Definition>& AllDefinitions() {
                 "events held for upload before the oldest are dropped"),
         Integer(keys::kAnalyticsEventFileLimitBytes, 4 << 20, 4096, 1 << 30,
                 "size of events.jsonl at which it moves to events.jsonl.1 and starts again"),
+        // Off by default: on a software renderer 4x multisampling doubles the map view's frame time.
+        Integer(keys::kMsaaSamples, 0, 0, 16, "multisampling of the window's picture; 0 or 1: none"),
         Integer(keys::kCheatMode, 0, 0, 1, "1: five quick taps on the version open the debug panel"),
     };
     return definitions;

@@ -48,6 +48,7 @@ inline constexpr std::string_view kAnalyticsUploadBatchSize = "analytics_upload_
 inline constexpr std::string_view kAnalyticsUploadIntervalSeconds = "analytics_upload_interval_seconds";
 inline constexpr std::string_view kAnalyticsUploadQueueLimit = "analytics_upload_queue_limit";
 inline constexpr std::string_view kAnalyticsEventFileLimitBytes = "analytics_event_file_limit_bytes";
+inline constexpr std::string_view kMsaaSamples = "msaa_samples";
 inline constexpr std::string_view kCheatMode = "cheat_mode";
 
 // The outside pages the game may open (settings screen, rating prompt), in one list.
