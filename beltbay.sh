@@ -15,7 +15,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           libsqlite3-dev sqlite3 libstb-dev fonts-dejavu-core libtweeny-dev libspdlog-dev
           libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
-          xvfb xauth libgl1-mesa-dri python3 librsvg2-bin
+          xvfb xauth libgl1-mesa-dri python3 python3-matplotlib librsvg2-bin
           clang-14 libclang-rt-14-dev)
 
 install_packages() {

@@ -28,6 +28,8 @@
 #include "engine/scene/world_facilities.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/director/ads_manager.h"
+#include "game/director/auto_player.h"
+#include "game/director/economy_timeline.h"
 #include "game/director/factory_report.h"
 #include "game/director/factory_scenario.h"
 #include "game/director/game_components.h"
@@ -296,8 +298,38 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
 
         // Collisions and triggers, tweens, the interface's input, the materials of the renderers.
         engine::WorldFacilities facilities(world);
-        script.SetResolvers(
-            engine::UiEventSystem::WithPressResolver(engine::ObjectScreenResolver::For(world)));
+        const engine::InputScript::Resolvers resolvers =
+            engine::UiEventSystem::WithPressResolver(engine::ObjectScreenResolver::For(world));
+        script.SetResolvers(resolvers);
+        // The automatic player presses through the same resolvers and taps through the script.
+        std::optional<game::AutoPlayer> autoPlayer;
+        if (!opt.autoplay.empty()) {
+            game::AutoPlayer::Options play;
+            game::AutoPlayer::ParsePolicy(opt.autoplay, play.policy);
+            play.tapsPerMinute = opt.autoplayTaps;
+            play.videos = opt.autoplayVideos;
+            autoPlayer.emplace(play, opt.seed, resolvers, script);
+        }
+        std::ofstream timelineOut;
+        std::optional<game::EconomyTimeline> timeline;
+        if (!opt.timelineFile.empty()) {
+            timelineOut.open(opt.timelineFile);
+            if (!timelineOut) {
+                engine::log::Error("cannot write the timeline to {}", opt.timelineFile);
+                return kExitFailure;
+            }
+            timeline.emplace(timelineOut);
+        }
+        // What the automatic player and the timeline do after every frame, in the window as headless.
+        const auto afterGameFrame = [&autoPlayer, &timeline, &world] {
+            const double now = world.time().time();
+            if (autoPlayer) {
+                autoPlayer->AfterFrame(now);
+            }
+            if (timeline) {
+                timeline->AfterFrame(now);
+            }
+        };
 
         if (!world.LoadSceneNow(0)) {
             return kExitFailure;
@@ -311,9 +343,10 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
             engine::HeadlessRunner runner(world);
             runner.SetScript(&script);
             const double frameLength = runner.frameLength();
-            runner.SetAfterFrame([&services, &networkWait, frameLength](engine::World&) {
+            runner.SetAfterFrame([&services, &networkWait, frameLength, &afterGameFrame](engine::World&) {
                 services.AfterFrame(frameLength);
                 networkWait.AfterFrame();
+                afterGameFrame();
             });
             frames = runner.RunFor(opt.simSeconds);
         } else {
@@ -339,12 +372,13 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
             // either: the run waits for it as a headless one does.
             window.fixedFrameSeconds = opt.fixedFrames ? engine::HeadlessRunner::kDefaultFrameLength : 0.0;
             const bool waitForNetwork = opt.fixedFrames;
-            window.afterFrame = [&services, &frames, &networkWait, waitForNetwork](engine::World&,
-                                                                                   double frameSeconds) {
+            window.afterFrame = [&services, &frames, &networkWait, waitForNetwork, &afterGameFrame](
+                                    engine::World&, double frameSeconds) {
                 services.AfterFrame(frameSeconds);
                 if (waitForNetwork) {
                     networkWait.AfterFrame();
                 }
+                afterGameFrame();
                 ++frames;
             };
             window.onPause = [](bool paused) {
@@ -364,8 +398,17 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
         if (game::LocalDataManager* save = game::LocalDataManager::instance()) {
             save->OnApplicationQuit();
         }
+        if (timeline) {
+            timeline->Finish(world.time().time());
+        }
         const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
         nlohmann::json figures = Report(world, frames, wall);
+        if (autoPlayer) {
+            figures["autoplay"] = {
+                {"policy", std::string(game::AutoPlayer::ToString(autoPlayer->options().policy))},
+                {"taps_per_min", opt.autoplayTaps},
+                {"videos", opt.autoplayVideos}};
+        }
         if (report.is_object()) {
             figures.update(report);  // what the window added (frame_stats)
         }

@@ -63,6 +63,19 @@ int main(int argc, char** argv) {
     cli.add_flag("--fixed-frames", opt.fixedFrames,
                  "in the window: every frame is 1/60 s of game time, whatever the clock says, so a "
                  "script or screenshot run plays the same on a busy machine");
+    cli.add_option("--autoplay", opt.autoplay,
+                   "let the game play itself: idle (buys nothing), greedy (the cheapest upgrade the moment "
+                   "it is affordable) or payback (what pays itself back soonest, factories included)")
+        ->check(CLI::IsMember({"idle", "greedy", "payback"}));
+    cli.add_option("--autoplay-taps", opt.autoplayTaps,
+                   "taps a minute the automatic player gives the current factory's lines, workers and trucks")
+        ->check(CLI::Range(0.0, 600.0));
+    cli.add_flag("--autoplay-videos", opt.autoplayVideos,
+                 "the automatic player takes every offer and watches its video (the ad network's fill "
+                 "decides whether one plays)");
+    cli.add_option("--timeline", opt.timelineFile,
+                   "write the run's economy to FILE as JSON lines: a line a game minute and one per "
+                   "purchase, offer and video");
     cli.add_flag("--version", version, "print the version and quit");
     try {
         cli.parse(argc, argv);

@@ -23,6 +23,12 @@ struct RunOptions {
     bool frameStats = false;
     // In the window: every frame is 1/60 s of game time, whatever the clock says.
     bool fixedFrames = false;
+    // The automatic player: its policy (empty: none), taps a minute, and whether it watches videos.
+    std::string autoplay;
+    double autoplayTaps = 0.0;
+    bool autoplayVideos = false;
+    // JSON lines of the run's economy, a line a game minute and one per purchase, offer and video.
+    std::string timelineFile;
 };
 
 // Exit codes of the program.

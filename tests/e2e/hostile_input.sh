@@ -83,9 +83,11 @@ grep -q 'holds levels the tuning cannot reach' "$WORK/huge.log" || fail "no line
 echo '{"factoryUnlocked": 6}' >"$WORK/six.json.in"
 "$BIN" --headless --sim-seconds 5 --data-dir "$WORK/six" --scenario "$WORK/six.json.in" >/dev/null 2>&1 ||
     fail "the six-factory run exited with $?"
-"$BIN" --headless --sim-seconds 30 --data-dir "$WORK/other" >/dev/null 2>&1 &
+# Long enough to be still running (and its -wal still there) when it is copied; it is killed.
+"$BIN" --headless --sim-seconds 10000000 --data-dir "$WORK/other" >/dev/null 2>&1 &
 RUNNING=$!
-for _ in $(seq 1 100); do
+# A loaded machine can take a while to start a game: wait up to 30 s.
+for _ in $(seq 1 600); do
     [ -s "$WORK/other/prefs.sqlite-wal" ] && break
     sleep 0.05
 done
@@ -99,9 +101,9 @@ RUNNING=
 grep -q 'belongs to another database' "$WORK/six.log" || fail "no line says the -wal was set aside"
 
 # --- two games on one data folder ------------------------------------------------------------
-"$BIN" --headless --sim-seconds 600 --data-dir "$WORK/shared" >/dev/null 2>&1 &
+"$BIN" --headless --sim-seconds 10000000 --data-dir "$WORK/shared" >/dev/null 2>&1 &
 RUNNING=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
     [ -f "$WORK/shared/beltbay.lock" ] && break
     sleep 0.05
 done
@@ -113,11 +115,15 @@ RUNNING=
 [ "$rc" = 2 ] || fail "a second game on a folder in use exited with $rc, not 2"
 grep -q "another game is running" "$WORK/second.err" || fail "the second game did not say why: $(cat "$WORK/second.err")"
 # Another program holding the save's write lock: the game says so and does not play unsaved.
-(echo "BEGIN IMMEDIATE;"; sleep 6; echo "ROLLBACK;") | sqlite3 "$WORK/six/prefs.sqlite" &
+# The lock is held long enough for a slow start to meet it, and let go once the game has ended.
+(echo "BEGIN IMMEDIATE;"
+ for _ in $(seq 1 1200); do [ -f "$WORK/release" ] && break; sleep 0.05; done
+ echo "ROLLBACK;") | sqlite3 "$WORK/six/prefs.sqlite" &
 HOLDER=$!
 sleep 0.5
 rc=0
 "$BIN" --headless --sim-seconds 1 --data-dir "$WORK/six" >/dev/null 2>"$WORK/held.err" || rc=$?
+touch "$WORK/release"
 wait "$HOLDER" 2>/dev/null || true
 [ "$rc" = 2 ] || fail "a game on a save held by another program exited with $rc, not 2"
 grep -q "in use by another" "$WORK/held.err" || fail "the game did not say the save is held: $(cat "$WORK/held.err")"

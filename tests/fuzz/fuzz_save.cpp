@@ -55,9 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     engine::World world(1);
-    world.MakeCurrent();
-    game::GameServices::Reset();
-    game::GlobalClass::ResetToDefaults();
+    world.MakeCurrent();  // the services and flags below are this world's own
     services::MemoryPreferenceStore store(std::move(saved));
     game::GameServices::Get().prefs = &store;
     world.CreateNode("GameplayManager")->AddComponent<game::GameplayManager>();
@@ -67,6 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     save->OnApplicationPause(false);
     save->Load();
     save->SaveUpgrades();
-    game::GameServices::Reset();
     return 0;
 }

@@ -153,6 +153,13 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
     return true;
 }
 
+void InputScript::Add(Step step) {
+    const auto first = m_steps.begin() + static_cast<std::ptrdiff_t>(m_next);
+    const auto at =
+        std::upper_bound(first, m_steps.end(), step.t, [](double t, const Step& s) { return t < s.t; });
+    m_steps.insert(at, std::move(step));
+}
+
 void InputScript::Feed(double now, Input& input) {
     while (m_next < m_steps.size() && m_steps[m_next].t <= now) {
         const Step& s = m_steps[m_next++];

@@ -42,6 +42,9 @@ class InputScript {
     // of the wrong type or out of range, or a text longer than kMaxScriptBytes. Never throws.
     bool Parse(const std::string& text, std::string& error);
     bool empty() const { return m_steps.empty(); }
+    // Adds a step while the script plays (an automatic player's taps); a step due earlier than
+    // steps already queued goes before them, one already past is fed on the next Feed.
+    void Add(Step step);
     const std::vector<Step>& steps() const { return m_steps; }
 
     // Feeds the input due by game time `now` (call once a frame before the frame runs). Named

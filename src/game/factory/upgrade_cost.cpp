@@ -1,5 +1,8 @@
 #include "game/factory/upgrade_cost.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/core/log.h"
 #include "game/director/gameplay_manager.h"
 #include "game/factory/factory_base.h"
@@ -238,6 +241,15 @@ bool UpgradeCost::CheckForMaxUpgrade() {
         }
     }
     return complete;
+}
+
+const BigInteger& UpgradeCost::NextCostOfKind(std::size_t kind) const {
+    const std::array<const BigInteger*, 9> prices = {
+        &m_nextSubProductCost,        &m_nextProcessLineUnlockCost,     &m_nextProcessLineUpgradeCost,
+        &m_nextWorkerUnlockCost,      &m_nextWorkerSpeedUpgradeCost,    &m_nextWorkerCapacityUpgradeCost,
+        &m_nextTruckCountUpgradeCost, &m_nextTruckLoadSpeedUpgradeCost, &m_nextTruckCapacityUpgradeCost,
+    };
+    return *prices[std::min<std::size_t>(kind, prices.size() - 1)];
 }
 
 }  // namespace game

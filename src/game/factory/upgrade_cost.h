@@ -75,6 +75,10 @@ class UpgradeCost : public engine::Component {
     void SetNextTruckLoadSpeedUpgrade();
     void SetNextTruckCapacityUpgrade();
 
+    // The next price of upgrade kind `kind` (0 product step ... 8 truck capacity, the order of the
+    // factory's purchase counters); zero at the last level.
+    const BigInteger& NextCostOfKind(std::size_t kind) const;
+
     // 1: something of the group is affordable; 0: nothing affordable now; -1: nothing left to buy.
     // Without `isForced` a cached 1 stands (credit has only grown since); -1 is final.
     int OnCheckForUpdateForProduction(bool isForced);
