@@ -39,6 +39,7 @@
 #include "game/factory/factory_base.h"
 #include "game/screens/loading_screen.h"
 #include "game/screens/top_banner_ui.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
 #include "platform/sdl/sdl_audio_device.h"
@@ -383,6 +384,9 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
             window.onPause = [](bool paused) {
                 if (game::LocalDataManager* save = game::LocalDataManager::instance()) {
                     save->OnApplicationPause(paused);
+                }
+                if (game::AnalyticManager* analytics = game::AnalyticManager::instance()) {
+                    analytics->OnApplicationPause(paused);
                 }
             };
             if (const int code = RunWindowed(world, window); code != kExitOk) {

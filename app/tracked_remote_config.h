@@ -21,6 +21,7 @@ class TrackedRemoteConfig final : public services::RemoteConfig {
     services::ConfigInfo Info() const override { return m_inner->Info(); }
     void ActivateAsync(ActivateCallback done) override;
     services::ConfigValue GetValue(std::string_view key) const override { return m_inner->GetValue(key); }
+    std::vector<std::string> GetKeys() const override { return m_inner->GetKeys(); }
 
   private:
     std::unique_ptr<services::RemoteConfig> m_inner;

@@ -11,6 +11,7 @@
 #include "game/director/main_director.h"
 #include "game/director/notification_manager.h"
 #include "game/director/r_config_manager.h"
+#include "game/director/services_diagnostics.h"
 #include "game/distribution/traffic_cars.h"
 #include "game/distribution/traffic_lines.h"
 #include "game/distribution/traffic_manager.h"
@@ -71,6 +72,7 @@
 #include "game/screens/ui_pulse.h"
 #include "game/screens/welcome_back_screen.h"
 #include "game/world/analytic_manager.h"
+#include "game/world/attribution_test.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
@@ -79,6 +81,7 @@
 #include "game/world/pooled_particle_system.h"
 #include "game/world/rv_button_anim.h"
 #include "game/world/simple_blinker.h"
+#include "game/world/social_sdk_manager.h"
 #include "game/world/touch_particle_effect.h"
 #include "game/world/touch_script.h"
 
@@ -97,6 +100,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<AdsManager>("AdsManager");
     registry.Add<AdMediationController>("AdMediationController");
     registry.Add<AnalyticManager>("AnalyticManager");
+    registry.Add<ServicesDiagnostics>("ServicesDiagnostics");
+    registry.Add<AttributionTest>("AttributionTest");
+    registry.Add<SocialSdkManager>("SocialSdkManager");
     registry.Add<LoadingScreen>("LoadingScreen");
     registry.Add<GuiMove>("GuiMove");
     registry.Add<GamePlayScreen>("GamePlayScreen");

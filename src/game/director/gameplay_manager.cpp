@@ -33,6 +33,7 @@
 #include "game/screens/top_banner_ui.h"
 #include "game/screens/truck_upgrade_screen.h"
 #include "game/screens/welcome_back_screen.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_object_pool.h"
@@ -303,6 +304,10 @@ void GameplayManager::OnUnlockFactory(const BigInteger& factoryCost) {
     }
     factories[static_cast<std::size_t>(index)]->UnlockFactoryEffect(index);
     openFactorys.push_back(factories[static_cast<std::size_t>(index)]);
+    if (AnalyticManager* analytics = AnalyticManager::instance()) {
+        analytics->LogEventForFactoryID("factory_unlocked", index);
+        analytics->SendAttribution(AnalyticManager::FactoryUnlockAttribution(index));
+    }
     currFactory = nullptr;
     SwitchFactory(index, true, true);
     ++factoryUnlocked;

@@ -15,6 +15,7 @@
 #include "game/director/r_config_manager.h"
 #include "game/rules/date_stamp.h"
 #include "game/rules/game_data.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
 #include "services/prefs/memory_preference_store.h"
@@ -349,6 +350,13 @@ void LocalDataManager::SaveConsecDays(int _consecDays) {
     Flush();
     consecDaysPlayed = _consecDays;
     engine::log::Info("Consec days Played : {}", _consecDays);
+    Invoke("DelayLogConsecDays", kConsecDaysLogDelaySeconds, [this] { DelayLogConsecDays(); });
+}
+
+void LocalDataManager::DelayLogConsecDays() {
+    if (AnalyticManager* analytics = AnalyticManager::instance()) {
+        analytics->LogConsecDaysPlayed(consecDaysPlayed);
+    }
 }
 
 void LocalDataManager::OnApplicationPause(bool pauseStatus) {

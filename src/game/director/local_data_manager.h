@@ -64,6 +64,8 @@ class LocalDataManager : public engine::Component, public engine::Singleton<Loca
     static constexpr std::string_view kLastSaveDateKey = "LastSaveDate";
     static constexpr std::string_view kTotalBoostTimeKey = "TotalBoostTime";
     static constexpr std::string_view kBoostTimeKey = "BoostTime";
+    // Game seconds between a day-count save and its analytics event.
+    static constexpr float kConsecDaysLogDelaySeconds = 2.f;
 
     LocalDataManager();
     ~LocalDataManager() override;
@@ -91,7 +93,9 @@ class LocalDataManager : public engine::Component, public engine::Singleton<Loca
     void SaveSounds();
     void SaveTutorialState(int state);
     void SaveBoostTime(int boostTime);
+    // Also reports the day count to analytics two seconds later (DelayLogConsecDays).
     void SaveConsecDays(int _consecDays);
+    void DelayLogConsecDays();
 
     // The application goes to the background (true) or comes back (false). Going away stores the
     // moment and the credit; coming back sets the game manager's offlineMinutes to the whole

@@ -163,11 +163,7 @@ engine::Routine RConfigManager::FetchTimeLimit(float seconds) {
     }
 }
 
-void RConfigManager::FetchComplete(services::TaskStatus task) {
-    if (m_state != State::Fetching) {
-        engine::log::Info("A tuning fetch ended after the tuning data was already taken; ignored");
-        return;
-    }
+void RConfigManager::LogFetchTask(services::TaskStatus task) {
     switch (task) {
         case services::TaskStatus::Canceled:
             engine::log::Info("Fetch canceled.");
@@ -179,6 +175,26 @@ void RConfigManager::FetchComplete(services::TaskStatus task) {
             engine::log::Info("Fetch completed successfully!");
             break;
     }
+}
+
+void RConfigManager::LogFetchNotSucceeded(const services::ConfigInfo& info) {
+    if (info.last_fetch_status == services::LastFetchStatus::Pending) {
+        engine::log::Info("Latest Fetch call still pending.");
+    } else if (info.last_fetch_status == services::LastFetchStatus::Failure) {
+        if (info.last_fetch_failure_reason == services::FetchFailureReason::Throttled) {
+            engine::log::Info("Fetch throttled until {}", DateStamp::Format(info.throttled_end_time));
+        } else if (info.last_fetch_failure_reason == services::FetchFailureReason::Error) {
+            engine::log::Info("Fetch failed for unknown reason");
+        }
+    }
+}
+
+void RConfigManager::FetchComplete(services::TaskStatus task) {
+    if (m_state != State::Fetching) {
+        engine::log::Info("A tuning fetch ended after the tuning data was already taken; ignored");
+        return;
+    }
+    LogFetchTask(task);
 
     services::RemoteConfig* config = GameServices::Get().remoteConfig;
     if (config == nullptr) {
@@ -186,18 +202,13 @@ void RConfigManager::FetchComplete(services::TaskStatus task) {
         return;
     }
     const services::ConfigInfo info = config->Info();
+    LogFetchNotSucceeded(info);
     switch (info.last_fetch_status) {
         case services::LastFetchStatus::Pending:
-            engine::log::Info("Latest Fetch call still pending.");
             // Waiting would leave the game on its loading screen: the packaged texts serve.
             DisplayDefaultData();
             return;
         case services::LastFetchStatus::Failure:
-            if (info.last_fetch_failure_reason == services::FetchFailureReason::Throttled) {
-                engine::log::Info("Fetch throttled until {}", DateStamp::Format(info.throttled_end_time));
-            } else if (info.last_fetch_failure_reason == services::FetchFailureReason::Error) {
-                engine::log::Info("Fetch failed for unknown reason");
-            }
             DisplayDefaultData();
             return;
         case services::LastFetchStatus::Success: {

@@ -93,6 +93,11 @@ class RConfigManager : public engine::Component, public engine::Singleton<RConfi
     static std::string SmartDataKey(int factoryIndex);
     static std::string UpgradeDataKey(int factoryIndex);
 
+    // The log lines of a fetch's end: how its task ended, and why the latest fetch did not
+    // succeed (nothing when it did). Shared with the diagnostics' test fetch.
+    static void LogFetchTask(services::TaskStatus task);
+    static void LogFetchNotSucceeded(const services::ConfigInfo& info);
+
   private:
     enum class State { Idle, Fetching, Activating, Done };
 

@@ -21,6 +21,7 @@
 #include "game/factory/loading_area.h"
 #include "game/factory/package.h"
 #include "game/rules/number_handler.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/audio_manager.h"
 #include "game/world/game_object_pool.h"
 #include "game/world/global_class.h"
@@ -268,6 +269,7 @@ void Truck::CheckDrivingTap() {
     }
     GameplayManager::OnButtonClick();
     moveSpeed = maxSpeed;
+    AnalyticManager::Event("tap_to_increase_truck_speed");
     CountTap();
 }
 
@@ -277,6 +279,7 @@ void Truck::CheckLoadingTap() {
     }
     GameplayManager::OnButtonClick();
     maxLoadingSpeed = kTapLoadingSpeed;
+    AnalyticManager::Event("tap_to_increase_truck_loading");
     CountTap();
 }
 

@@ -8,6 +8,7 @@
 #include "game/factory/factory_conveyor.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/package.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/game_object_pool.h"
 #include "game/world/ground_walk.h"
 #include "game/world/touch_script.h"
@@ -222,6 +223,7 @@ void LoadingWorker::CheckForTap() {
     if (workerSpeed == tapSpeed || !GameplayManager::IsActiveFactory(thisBase)) {
         return;
     }
+    AnalyticManager::Event("tap_to_increase_emplyee");
     GameplayManager::OnButtonClick();
     SetSpeed(tapSpeed);
 }

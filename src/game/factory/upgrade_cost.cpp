@@ -8,6 +8,7 @@
 #include "game/factory/factory_base.h"
 #include "game/rules/game_data.h"
 #include "game/rules/price_ladder.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/global_class.h"
 
 namespace game {
@@ -235,6 +236,9 @@ bool UpgradeCost::CheckForMaxUpgrade() {
     if (complete) {
         const int index = thisBase != nullptr ? thisBase->factoryindex : factoryIndex;
         engine::log::Info("factory {} has every upgrade: factory_victory", index);
+        if (AnalyticManager* analytics = AnalyticManager::instance()) {
+            analytics->LogEventForFactoryID("factory_victory", index);
+        }
     }
     return complete;
 }

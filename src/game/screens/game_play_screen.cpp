@@ -15,10 +15,9 @@
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/truck_upgrade_screen.h"
 #include "game/world/ad_requests.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/camera_move.h"
-#include "game/world/game_services.h"
 #include "game/world/global_class.h"
-#include "services/analytics/analytics_client.h"
 
 namespace game {
 
@@ -37,9 +36,7 @@ void SetAllActive(const std::vector<engine::Node*>& nodes, bool active) {
 }
 
 void LogAnalytics(std::string_view event) {
-    if (services::AnalyticsClient* analytics = GameServices::Get().analytics) {
-        analytics->LogEvent(event);
-    }
+    AnalyticManager::Event(event);
 }
 
 void SetText(engine::UiText* text, std::string_view value) {

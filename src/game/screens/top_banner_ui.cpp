@@ -12,8 +12,8 @@
 #include "game/screens/game_play_screen.h"
 #include "game/screens/screen_base.h"
 #include "game/screens/settings_screen.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
-#include "services/analytics/analytics_client.h"
 #include "services/app/app_facilities.h"
 #include "services/prefs/preference_store.h"
 #include "services/settings/settings.h"
@@ -152,15 +152,14 @@ void TopBannerUI::ShowAdDebugger() {
 }
 
 void TopBannerUI::DummyButton1() {
-    if (services::AnalyticsClient* analytics = GameServices::Get().analytics) {
-        analytics->LogEvent("worker_capacity_buy", {services::EventParameter::Int("factory", 10),
-                                                    services::EventParameter::Int("level", 100)});
+    if (AnalyticManager* analytics = AnalyticManager::instance()) {
+        analytics->UnlockedUnit("worker_capacity_buy", 10, 100);
     }
 }
 
 void TopBannerUI::DummyButton2() {
-    if (services::AnalyticsClient* analytics = GameServices::Get().analytics) {
-        analytics->LogEvent("factory_unlocked", {services::EventParameter::Int("factory", 10)});
+    if (AnalyticManager* analytics = AnalyticManager::instance()) {
+        analytics->LogEventForFactoryID("factory_unlocked", 10);
     }
 }
 

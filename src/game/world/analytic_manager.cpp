@@ -1,5 +1,6 @@
 #include "game/world/analytic_manager.h"
 
+#include <iterator>
 #include <string>
 
 #include "engine/core/log.h"
@@ -21,16 +22,23 @@ void AnalyticManager::OnDestroy() {
     UnregisterInstance(this);
 }
 
+void AnalyticManager::OnApplicationPause(bool pauseStatus) {
+    if (!pauseStatus) {
+        ConnectAttribution();
+    }
+}
+
 services::AttributionClient* AnalyticManager::GetAttributionClient() const {
     return GameServices::Get().attribution;
 }
 
 void AnalyticManager::ConnectAttribution() {
-    if (isAttributionInitialised) {
-        return;
-    }
     services::AttributionClient* client = GetAttributionClient();
     if (client == nullptr) {
+        isAttributionInitialised = false;  // none was given, or it has gone
+        return;
+    }
+    if (isAttributionInitialised && client->IsConnected()) {
         return;
     }
     client->SetAppStore(services::AppStore::GooglePlay);
@@ -65,7 +73,30 @@ void AnalyticManager::UnlockedUnit(std::string_view _type, int _factoryId, int _
     }
 }
 
+void AnalyticManager::LogConsecDaysPlayed(int _consecDays) {
+    engine::log::Debug("analytics event played_consecutive_days days={}", _consecDays);
+    if (services::AnalyticsClient* analytics = GameServices::Get().analytics) {
+        analytics->LogEvent("played_consecutive_days", {services::EventParameter::Int("days", _consecDays)});
+    }
+}
+
+std::string_view AnalyticManager::FactoryUnlockAttribution(int index) {
+    static constexpr std::string_view kNames[] = {"",
+                                                  "unlock_watch_factory",
+                                                  "unlock_mobile_factory_3",
+                                                  "unlock_teddy_factory_4",
+                                                  "unlock_cola_factory_5",
+                                                  "unlock_cheese_factory_6"};
+    if (index < 0 || index >= static_cast<int>(std::size(kNames))) {
+        return {};
+    }
+    return kNames[index];
+}
+
 void AnalyticManager::SendAttribution(std::string_view name) {
+    if (name.empty()) {
+        return;
+    }
     engine::log::Debug("attribution event {}", name);
     if (services::AttributionClient* client = GetAttributionClient()) {
         client->SendEvent(name);

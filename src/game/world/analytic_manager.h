@@ -5,7 +5,7 @@
 // service (tests, a missing event file) they are only written to the debug log.
 //
 // Attribution events are sent by the callers through GetAttributionClient(), connected once when
-// the manager is first enabled.
+// the manager is first enabled and looked at again whenever the application comes back.
 #include <string_view>
 
 #include "engine/scene/world.h"
@@ -24,6 +24,8 @@ class AnalyticManager : public engine::Component, public engine::Singleton<Analy
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
+    // The application goes to the background (true) or comes back (false).
+    void OnApplicationPause(bool pauseStatus);
 
     // Connects the attribution client once per run (Google Play store); later calls do nothing.
     void ConnectAttribution();
@@ -40,8 +42,15 @@ class AnalyticManager : public engine::Component, public engine::Singleton<Analy
     // Analytics event "upgrade_feature" with "unlock_type" = `_type` and "factory_id" =
     // `_factoryId` (the index from 0). The level is not sent.
     void UnlockedUnit(std::string_view _type, int _factoryId, int _level);
+    // Analytics event "played_consecutive_days" with "days" = `_consecDays`.
+    void LogConsecDaysPlayed(int _consecDays);
 
-    // Sends attribution event `name` (held by the client until it is connected).
+    // The attribution event of buying factory `index` ("unlock_watch_factory" for 1 ... 5); empty
+    // for the first factory and out of range.
+    static std::string_view FactoryUnlockAttribution(int index);
+
+    // Sends attribution event `name` (held by the client until it is connected); an empty name
+    // sends nothing.
     void SendAttribution(std::string_view name);
 
     // The same through the scene's manager, from anywhere; nothing is sent when the scene has none.

@@ -9,10 +9,9 @@
 #include "engine/scene/fields.h"
 #include "engine/scene/node.h"
 #include "game/director/gameplay_manager.h"
-#include "game/world/game_services.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/global_class.h"
 #include "game/world/touch_script.h"
-#include "services/analytics/analytics_client.h"
 
 namespace game {
 
@@ -152,9 +151,7 @@ void CameraMove::OnMapButtonPress() {
     }
     GlobalClass::isZoomCam = !GlobalClass::isZoomCam;
     if (GlobalClass::isZoomCam) {
-        if (services::AnalyticsClient* analytics = GameServices::Get().analytics) {
-            analytics->LogEvent("map_button_click");
-        }
+        AnalyticManager::Event("map_button_click");
         // The map is placed from where the camera is; a flight still under way would move it.
         StopRoutine(m_moveCam);
         thisCam->orthographicSize = kMapSize;

@@ -33,8 +33,8 @@ std::string Dump(const nlohmann::json& json) {
 }  // namespace
 
 JsonlEventSink::JsonlEventSink(const std::filesystem::path& dataDir, std::vector<std::string> secrets,
-                               const EventUploadOptions& upload, Clock clock)
-    : m_path(dataDir / kFileName), m_clock(std::move(clock)) {
+                               const EventUploadOptions& upload, Clock clock, std::uintmax_t fileLimit)
+    : m_path(dataDir / kFileName), m_clock(std::move(clock)), m_fileLimit(fileLimit) {
     for (auto& secret : secrets) {
         if (!secret.empty()) {
             m_secrets.push_back(std::move(secret));
@@ -46,6 +46,9 @@ JsonlEventSink::JsonlEventSink(const std::filesystem::path& dataDir, std::vector
     if (EnsurePrivateDir(dataDir)) {
         m_fd = OpenPrivateAppend(m_path);
     }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(m_path, error);
+    m_fileSize = error ? 0 : size;
     m_uploader = EventUploader::Create(upload);
 }
 
@@ -79,6 +82,23 @@ std::string JsonlEventSink::Scrub(std::string_view text) {
     return std::string(text);
 }
 
+void JsonlEventSink::RotateIfFull(std::size_t bytes) {
+    if (m_fileSize == 0 || m_fileSize + bytes <= m_fileLimit) {
+        return;
+    }
+    ::close(m_fd);
+    std::error_code error;
+    std::filesystem::rename(m_path, std::filesystem::path(m_path).replace_filename(kRotatedFileName), error);
+    if (error) {
+        // The file cannot be moved aside: it is started again rather than left to grow.
+        std::filesystem::remove(m_path, error);
+    }
+    m_fd = OpenPrivateAppend(m_path);
+    m_fileSize = 0;
+    engine::log::Info("{} reached {} bytes; the older events moved to {}", kFileName, m_fileLimit,
+                      kRotatedFileName);
+}
+
 void JsonlEventSink::Record(EventService service, std::string_view name,
                             std::span<const EventParameter> parameters) {
     std::vector<EventParameter> clean;
@@ -93,9 +113,13 @@ void JsonlEventSink::Record(EventService service, std::string_view name,
     std::string line = FormatLine(m_clock(), service, Scrub(name), clean);
     if (m_fd >= 0) {
         line += '\n';
-        if (!WriteAll(m_fd, line) && !m_writeFailed) {
-            m_writeFailed = true;
-            engine::log::Error("cannot append to {}; later events may be lost", m_path.string());
+        RotateIfFull(line.size());
+        if (m_fd >= 0) {
+            m_fileSize += line.size();
+            if (!WriteAll(m_fd, line) && !m_writeFailed) {
+                m_writeFailed = true;
+                engine::log::Error("cannot append to {}; later events may be lost", m_path.string());
+            }
         }
         line.pop_back();
     }

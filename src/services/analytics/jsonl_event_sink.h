@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,14 +20,21 @@ namespace services {
 //                  {"name":"factory_id","type":"int","value":3}]}
 // A name or string value that contains one of the given secrets is stored as "<redacted>", so
 // keys can never reach the file or the upload even through a careless caller.
+//
+// The file is capped: when a line would take it past the size limit, it is renamed to
+// events.jsonl.1 (replacing the one before) and a new events.jsonl is started. The two files
+// together never hold more than twice the limit.
 class JsonlEventSink final : public EventSink {
   public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     static constexpr const char* kFileName = "events.jsonl";
+    static constexpr const char* kRotatedFileName = "events.jsonl.1";
+    static constexpr std::uintmax_t kDefaultFileLimit = 4u << 20;
 
     JsonlEventSink(const std::filesystem::path& dataDir, std::vector<std::string> secrets,
-                   const EventUploadOptions& upload = {}, Clock clock = {});
+                   const EventUploadOptions& upload = {}, Clock clock = {},
+                   std::uintmax_t fileLimit = kDefaultFileLimit);
     ~JsonlEventSink() override;
 
     JsonlEventSink(const JsonlEventSink&) = delete;
@@ -44,10 +52,14 @@ class JsonlEventSink final : public EventSink {
 
   private:
     std::string Scrub(std::string_view text);
+    // Starts a new file when `bytes` more would pass the limit.
+    void RotateIfFull(std::size_t bytes);
 
     std::filesystem::path m_path;
     std::vector<std::string> m_secrets;
     Clock m_clock;
+    std::uintmax_t m_fileLimit;
+    std::uintmax_t m_fileSize = 0;
     int m_fd = -1;
     bool m_writeFailed = false;
     bool m_scrubLogged = false;

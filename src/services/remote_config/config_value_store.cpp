@@ -1,5 +1,6 @@
 #include "services/remote_config/config_value_store.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace services {
@@ -12,6 +13,21 @@ ConfigValue ConfigValueStore::GetValue(std::string_view key) const {
         return {it->second, ValueSource::Default};
     }
     return {std::string(), ValueSource::Static};
+}
+
+std::vector<std::string> ConfigValueStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(m_active.size() + m_defaults.size());
+    for (const auto& [key, value] : m_active) {
+        keys.push_back(key);
+    }
+    for (const auto& [key, value] : m_defaults) {
+        if (!m_active.contains(key)) {
+            keys.push_back(key);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 void ConfigValueStore::MarkPending() {

@@ -19,6 +19,8 @@ class ConfigValueStore {
 
     // Active value, else default, else an empty static value.
     ConfigValue GetValue(std::string_view key) const;
+    // The keys of the active values and the defaults, each once, in order.
+    std::vector<std::string> Keys() const;
 
     // A fetch has started: the status is pending until it ends.
     void MarkPending();

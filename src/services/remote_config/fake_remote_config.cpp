@@ -125,4 +125,8 @@ ConfigValue FakeRemoteConfig::GetValue(std::string_view key) const {
     return m_state->store.GetValue(key);
 }
 
+std::vector<std::string> FakeRemoteConfig::GetKeys() const {
+    return m_state->store.Keys();
+}
+
 }  // namespace services

@@ -44,6 +44,7 @@ class FakeRemoteConfig final : public RemoteConfig {
     ConfigInfo Info() const override;
     void ActivateAsync(ActivateCallback done) override;
     ConfigValue GetValue(std::string_view key) const override;
+    std::vector<std::string> GetKeys() const override;
 
     // --- control ---
     // What the dependency check answers (Available by default).

@@ -321,6 +321,10 @@ ConfigValue HttpRemoteConfig::GetValue(std::string_view key) const {
     return m_core->store.GetValue(key);
 }
 
+std::vector<std::string> HttpRemoteConfig::GetKeys() const {
+    return m_core->store.Keys();
+}
+
 void HttpRemoteConfig::StartRequest() {
     // The previous request has delivered its outcome, so its threads are done or about to be.
     FinishRequest(/*cancel=*/false);

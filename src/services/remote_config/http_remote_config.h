@@ -47,6 +47,7 @@ class HttpRemoteConfig final : public RemoteConfig {
     ConfigInfo Info() const override;
     void ActivateAsync(ActivateCallback done) override;
     ConfigValue GetValue(std::string_view key) const override;
+    std::vector<std::string> GetKeys() const override;
 
   private:
     struct Core;

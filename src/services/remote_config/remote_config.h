@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace services {
 
@@ -88,6 +89,9 @@ class RemoteConfig {
 
     // The active value of `key`, else its default, else an empty static value.
     virtual ConfigValue GetValue(std::string_view key) const = 0;
+
+    // Every key GetValue knows (active or default), in order.
+    virtual std::vector<std::string> GetKeys() const = 0;
 };
 
 // Names for log lines ("Available", "UnavailableMissing", ...).

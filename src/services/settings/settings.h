@@ -47,6 +47,7 @@ inline constexpr std::string_view kAnalyticsUploadUrl = "analytics_upload_url";
 inline constexpr std::string_view kAnalyticsUploadBatchSize = "analytics_upload_batch_size";
 inline constexpr std::string_view kAnalyticsUploadIntervalSeconds = "analytics_upload_interval_seconds";
 inline constexpr std::string_view kAnalyticsUploadQueueLimit = "analytics_upload_queue_limit";
+inline constexpr std::string_view kAnalyticsEventFileLimitBytes = "analytics_event_file_limit_bytes";
 inline constexpr std::string_view kMsaaSamples = "msaa_samples";
 inline constexpr std::string_view kCheatMode = "cheat_mode";
 
@@ -60,8 +61,8 @@ inline constexpr std::string_view kLeaderboardIds[] = {kLeaderboardId0, kLeaderb
 // The build settings: identifiers, keys, outside addresses and the stand-in services' behaviour.
 // Values come from assets/config/settings.json, then BELTBAY_<UPPER_SNAKE_KEY> environment
 // variables, then command-line "key=value" pairs, each layer replacing the one before. Secrets
-// (the ad SDK key, the attribution key) can be read by the services that need them but never
-// appear in DumpPublic() or in any log line written here.
+// (the ad SDK key, the attribution key, the leaderboard identifiers) can be read by the services that need
+// them but never appear in DumpPublic() or in any log line written here.
 class Settings {
   public:
     enum class Type { String, Int, Double, Bool };

@@ -19,8 +19,11 @@
 #include "game/rules/date_stamp.h"
 #include "game/rules/game_data.h"
 #include "game/rules/player_data.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
+#include "services/analytics/analytics_client.h"
+#include "services/analytics/memory_event_sink.h"
 #include "services/prefs/memory_preference_store.h"
 #include "services/prefs/sqlite_preference_store.h"
 
@@ -417,8 +420,22 @@ TEST_F(LocalDataManagerTest, DayStreak) {
         {"49 hours", 3, 49h, 1, true},           {"23 hours 59 minutes", 3, 23h + 59min, 3, false},
         {"clock went back", 3, -5h, 3, false},
     };
+    // The day count reaches analytics two seconds after it is saved.
+    services::MemoryEventSink sink;
+    services::AnalyticsClient analytics(sink);
+    GameServices::Get().analytics = &analytics;
+    AnalyticManager::ClearInstance();
+    world.CreateNode("AnalyticManager")->AddComponent<AnalyticManager>();
+    world.Step(1.0 / 60.0);  // Start: the first resume, before the cases
+    const auto step = [this](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60.0) {
+            world.Step(1.0 / 60.0);
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        step(3.0);
+        sink.Clear();
         PrefMap saved = ReturningSave();
         std::string lastSave = "<none>";
         if (c.stored != 0) {
@@ -432,7 +449,20 @@ TEST_F(LocalDataManagerTest, DayStreak) {
         EXPECT_EQ(Flushed("LastSaveDate"), c.changes ? DateStamp::Format(kNow) : lastSave);
         EXPECT_EQ(store->SaveCount(), c.changes ? 1 : 0);
         EXPECT_EQ(save->ConsecDaysPlayed(), c.expected);
+        step(1.9);
+        EXPECT_TRUE(sink.Events().empty());
+        step(0.2);
+        ASSERT_EQ(sink.Count(services::EventService::Analytics, "played_consecutive_days"),
+                  c.changes ? 1 : 0);
+        EXPECT_EQ(sink.Events().size(), c.changes ? 1u : 0u);
+        if (c.changes) {
+            const auto& days = sink.Events().front().parameters;
+            ASSERT_EQ(days.size(), 1u);
+            EXPECT_EQ(days[0].name, "days");
+            EXPECT_EQ(days[0].value, services::EventValue{std::int64_t{c.expected}});
+        }
     }
+    AnalyticManager::ClearInstance();
 }
 
 TEST_F(LocalDataManagerTest, ALastSaveDateThatDoesNotParseCountsAsNow) {

@@ -217,6 +217,25 @@ TEST(FactoryUpgradesTest, EachHandlerRaisesItsLevelTakesItsNextPriceSavesAndLogs
     }
 }
 
+TEST(FactoryUpgradesTest, TheFeatureEventCountsTheFactoryFromOneAndTheUnitFromZero) {
+    UpgradeRun r;
+    FactoryBase& f = *r.manager->factories[3];
+    r.manager->DebugUnlockFactory(1);
+    r.manager->DebugUnlockFactory(2);
+    r.manager->DebugUnlockFactory(3);
+    r.run.runner.RunFor(1.0);
+    r.sink.Clear();
+    f.BuyUpgrade(UpgradeKind::WorkerSpeed);
+    EXPECT_EQ(r.sink.Names(EventService::Analytics),
+              (std::vector<std::string>{"upgrade_5_unlocked_factory_4", "upgrade_feature"}));
+    const auto& unit = r.sink.Events().back().parameters;
+    ASSERT_EQ(unit.size(), 2u);
+    EXPECT_EQ(unit[0].value, services::EventValue{std::string("worker_speed_buy")});
+    EXPECT_EQ(unit[1].value, services::EventValue{std::int64_t{3}});
+    EXPECT_TRUE(r.sink.Names(EventService::Attribution).empty())
+        << "only the candy factory sends attribution";
+}
+
 TEST(FactoryUpgradesTest, ProductSubLevelsWrapIntoTheNextProductLevel) {
     UpgradeRun r;
     FactoryBase& f = *r.candy;

@@ -10,7 +10,11 @@
 #include "engine/support/log_capture.h"
 #include "game/director/gameplay_manager.h"
 #include "game/factory/factory_base.h"
+#include "game/world/analytic_manager.h"
+#include "game/world/game_services.h"
 #include "game/world/global_class.h"
+#include "services/analytics/analytics_client.h"
+#include "services/analytics/memory_event_sink.h"
 
 namespace {
 
@@ -383,6 +387,11 @@ TEST_F(UpgradeCostTest, WorkerPricesBelongToNeitherGroup) {
 }
 
 TEST_F(UpgradeCostTest, VictoryComesWithTheLastPurchaseOnly) {
+    services::MemoryEventSink sink;
+    services::AnalyticsClient analytics(sink);
+    game::GameServices::Get().analytics = &analytics;
+    game::AnalyticManager::ClearInstance();
+    world.CreateNode("AnalyticManager")->AddComponent<game::AnalyticManager>();
     testsupport::LogCapture log;
     UseFormulas();
     cost->smartData.ProductUnit = {};
@@ -392,11 +401,17 @@ TEST_F(UpgradeCostTest, VictoryComesWithTheLastPurchaseOnly) {
     ASSERT_FALSE(cost->m_nextTruckCapacityUpgradeCost.IsZero());
     EXPECT_FALSE(cost->CheckForMaxUpgrade());
     EXPECT_FALSE(log.Contains("factory_victory"));
+    EXPECT_TRUE(sink.Events().empty());
     factory->currTruckCapacityUpgrade = 10;
     cost->SetNextTruckCapacityUpgrade();
     EXPECT_TRUE(cost->CheckForMaxUpgrade());
-    EXPECT_EQ(log.lines(), 1);
+    // The line for people and the analytics line naming the event.
+    EXPECT_EQ(log.lines(), 2);
     EXPECT_TRUE(log.Contains("factory_victory"));
+    EXPECT_TRUE(log.Contains("analytics event factory_victory_1"));
+    EXPECT_EQ(sink.Names(services::EventService::Analytics), std::vector<std::string>{"factory_victory_1"});
+    game::AnalyticManager::ClearInstance();
+    game::GameServices::Reset();
 }
 
 }  // namespace

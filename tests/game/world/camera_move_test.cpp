@@ -29,6 +29,7 @@
 #include "game/factory/factory_base.h"
 #include "game/rules/player_data.h"
 #include "game/support/main_scene_run.h"
+#include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
 #include "game/world/touch_script.h"
@@ -305,6 +306,7 @@ TEST_F(CameraWorld, TheMapRoundTripEndsOnTheCurrentShotWithTheSceneLimits) {
     services::MemoryEventSink sink;
     services::AnalyticsClient analytics(sink);
     game::GameServices::Get().analytics = &analytics;
+    world.CreateNode("AnalyticManager")->AddComponent<game::AnalyticManager>();
     manager->SwitchFactory(1, true, false);
     const engine::Vec2 sceneX = move->Xlimit;
     const engine::Vec2 sceneZ = move->Zlimit;

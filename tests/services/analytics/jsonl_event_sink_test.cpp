@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "services/analytics/analytics_client.h"
@@ -91,6 +94,8 @@ TEST(JsonlEventSinkTest, KeysNeverReachTheFileOrTheLog) {
     ASSERT_TRUE(settings.LoadFile(test::PackagedSettingsFile()));
     const std::string sdkKey = settings.GetString(setting_keys::kAdSdkKey);
     const std::string apiKey = settings.GetString(setting_keys::kAttributionApiKey);
+    const std::string boardId = settings.GetString(setting_keys::kLeaderboardId2);
+    ASSERT_FALSE(boardId.empty());
     {
         JsonlEventSink sink(dir.Path(), settings.SecretValues(), {}, FixedClock());
         AttributionClient attribution(sink, apiKey);
@@ -103,11 +108,13 @@ TEST(JsonlEventSinkTest, KeysNeverReachTheFileOrTheLog) {
         CrashReporter crash(sink);
         crash.SetCustomKey("sdk", sdkKey);
         crash.Log("starting with " + apiKey);
+        crash.SetUserId("player on " + boardId);
         crash.ReportException("failed");
     }
     const std::string text = test::ReadText(dir.Path() / "events.jsonl");
     EXPECT_EQ(text.find(sdkKey), std::string::npos);
     EXPECT_EQ(text.find(apiKey), std::string::npos);
+    EXPECT_EQ(text.find(boardId), std::string::npos);
     EXPECT_EQ(log.Text().find(sdkKey), std::string::npos);
     EXPECT_EQ(log.Text().find(apiKey), std::string::npos);
     EXPECT_NE(text.find("<redacted>"), std::string::npos);
@@ -119,6 +126,60 @@ TEST(JsonlEventSinkTest, InvalidTextIsStoredRatherThanThrown) {
     JsonlEventSink sink(dir.Path(), {}, {}, FixedClock());
     AnalyticsClient(sink).LogEvent("bad\xff", {EventParameter::String("p", "\xc3")});
     EXPECT_EQ(test::ReadLines(dir.Path() / "events.jsonl").size(), 1u);
+}
+
+// "event_007": names of one length, so every line has the same size.
+std::string NumberedEvent(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "event_%03d", n % 1000);
+    return name;
+}
+
+TEST(JsonlEventSinkTest, TheFileMovesAsideAtItsLimitSoTwoFilesHoldAtMostTwiceIt) {
+    TempDir dir;
+    const auto file = dir.Path() / JsonlEventSink::kFileName;
+    const auto rotated = dir.Path() / JsonlEventSink::kRotatedFileName;
+    const std::size_t lineBytes = JsonlEventSink::FormatLine(*ParseUtcIso8601("2024-05-01T17:00:00.250Z"),
+                                                             EventService::Analytics, "event_000", {})
+                                      .size() +
+                                  1;
+    constexpr std::uintmax_t kLimit = 4096;
+    const std::uintmax_t perFile = kLimit / lineBytes;
+    int written = 0;
+    {
+        JsonlEventSink sink(dir.Path(), {}, {}, FixedClock(), kLimit);
+        AnalyticsClient analytics(sink);
+        for (; written < static_cast<int>(perFile); ++written) {
+            analytics.LogEvent(NumberedEvent(written));
+        }
+        EXPECT_FALSE(std::filesystem::exists(rotated)) << "the file is exactly full, not past its limit";
+        analytics.LogEvent(NumberedEvent(written++));
+        ASSERT_TRUE(std::filesystem::exists(rotated));
+        EXPECT_EQ(test::ReadLines(file).size(), 1u);
+        EXPECT_EQ(test::ReadLines(rotated).size(), perFile);
+    }
+    {
+        // A later run goes on from the size the file already has, and the oldest events go.
+        JsonlEventSink sink(dir.Path(), {}, {}, FixedClock(), kLimit);
+        AnalyticsClient analytics(sink);
+        for (int i = 0; i < static_cast<int>(3 * perFile); ++i) {
+            analytics.LogEvent(NumberedEvent(written++));
+            EXPECT_LE(std::filesystem::file_size(file), kLimit);
+            EXPECT_LE(std::filesystem::file_size(rotated), kLimit);
+        }
+    }
+    const auto current = ReadEvents(file);
+    const auto older = ReadEvents(rotated);
+    ASSERT_FALSE(current.empty());
+    ASSERT_FALSE(older.empty());
+    // Nothing lost at the seam: the older file ends just before the current one begins, and the
+    // last event written is the last line.
+    const auto number = [](const json& e) { return std::stoi(e["name"].get<std::string>().substr(6)); };
+    EXPECT_EQ(number(older.back()) + 1, number(current.front()));
+    EXPECT_EQ(number(current.back()), (written - 1) % 1000);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(AnalyticsClientTest, CollectionSwitchAndDependencies) {

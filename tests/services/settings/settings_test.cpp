@@ -167,6 +167,10 @@ TEST(SettingsTest, SecretsNeverShowInTheDumpOrTheLog) {
     ASSERT_TRUE(settings.LoadFile(test::PackagedSettingsFile()));
     const std::string fileSdkKey = settings.GetString(keys::kAdSdkKey);
     const std::string fileAttributionKey = settings.GetString(keys::kAttributionApiKey);
+    std::vector<std::string> fileBoardIds;
+    for (const auto key : keys::kLeaderboardIds) {
+        fileBoardIds.push_back(settings.GetString(key));
+    }
     const std::string dumpBefore = settings.DumpPublic().dump();
 
     ASSERT_TRUE(settings.ApplyEnvironment(FakeEnvironment({{"BELTBAY_AD_SDK_KEY", envKey}})));
@@ -182,6 +186,13 @@ TEST(SettingsTest, SecretsNeverShowInTheDumpOrTheLog) {
         EXPECT_EQ(dumpBefore.find(secret), std::string::npos);
         EXPECT_EQ(log.Text().find(secret), std::string::npos);
     }
+    for (const auto& id : fileBoardIds) {
+        EXPECT_EQ(dumpText.find(id), std::string::npos) << id;
+    }
+    for (const auto key : keys::kLeaderboardIds) {
+        EXPECT_TRUE(settings.IsSecret(key)) << key;
+        EXPECT_EQ(dump[std::string(key)], "<secret>") << key;
+    }
     EXPECT_EQ(dump[std::string(keys::kAdSdkKey)], "<secret>");
     EXPECT_EQ(dump[std::string(keys::kAttributionApiKey)], "<secret>");
     EXPECT_TRUE(settings.IsSecret(keys::kAdSdkKey));
@@ -191,7 +202,7 @@ TEST(SettingsTest, SecretsNeverShowInTheDumpOrTheLog) {
     EXPECT_NE(log.Text().find("attribution_api_key set from command line"), std::string::npos);
 
     const auto secrets = settings.SecretValues();
-    EXPECT_EQ(secrets.size(), 2u);
+    EXPECT_EQ(secrets.size(), 2u + std::size(keys::kLeaderboardIds));
 }
 
 TEST(SettingsTest, AddressesSetFromOutsideAreNotEchoedToTheLog) {
