@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/support/log_capture.h"
 #include "allocation_counter.h"
+#include "engine/support/log_capture.h"
 
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"

@@ -7,7 +7,8 @@ namespace services {
 AnalyticsClient::AnalyticsClient(EventSink& sink) : m_sink(sink) {}
 
 AnalyticsDependencyStatus AnalyticsClient::CheckDependencies() const {
-    return m_sink.IsAvailable() ? AnalyticsDependencyStatus::Available : AnalyticsDependencyStatus::Unavailable;
+    return m_sink.IsAvailable() ? AnalyticsDependencyStatus::Available
+                                : AnalyticsDependencyStatus::Unavailable;
 }
 
 void AnalyticsClient::SetCollectionEnabled(bool enabled) {
