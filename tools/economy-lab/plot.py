@@ -131,8 +131,8 @@ def main():
     parser.add_argument("timelines", nargs="+", help="[LABEL=]FILE")
     opts = parser.parse_args()
     runs = []
-    for spec in opts.timelines:
-        label, _, path = spec.rpartition("=") if "=" in spec else (None, None, spec)
+    for arg in opts.timelines:
+        label, _, path = arg.rpartition("=") if "=" in arg else (None, None, arg)
         runs.append(Timeline(path, label or os.path.basename(path)))
     os.makedirs(opts.out, exist_ok=True)
     plot_credit(runs, opts.out)

@@ -200,31 +200,27 @@ std::string Range(T lowest, T highest) {
 
 }  // namespace
 
-void TuningJson::Read(std::string_view key, int& field, int lowest, int highest) const {
-    int value = field;
+template <typename T>
+void TuningJson::ReadInRange(std::string_view key, T& field, T lowest, T highest) const {
+    T value = field;
     Read(key, value);
-    if (Find(key) != nullptr && (value < lowest || value > highest)) {
+    // Written so that a NaN is out of every range.
+    if (Find(key) != nullptr && !(value >= lowest && value <= highest)) {
         Fail(key, "must be from " + Range(lowest, highest) + ", got " + Quote(*Find(key)));
     }
     field = value;
+}
+
+void TuningJson::Read(std::string_view key, int& field, int lowest, int highest) const {
+    ReadInRange(key, field, lowest, highest);
 }
 
 void TuningJson::Read(std::string_view key, float& field, float lowest, float highest) const {
-    float value = field;
-    Read(key, value);
-    if (Find(key) != nullptr && !(value >= lowest && value <= highest)) {
-        Fail(key, "must be from " + Range(lowest, highest) + ", got " + Quote(*Find(key)));
-    }
-    field = value;
+    ReadInRange(key, field, lowest, highest);
 }
 
 void TuningJson::Read(std::string_view key, double& field, double lowest, double highest) const {
-    double value = field;
-    Read(key, value);
-    if (Find(key) != nullptr && !(value >= lowest && value <= highest)) {
-        Fail(key, "must be from " + Range(lowest, highest) + ", got " + Quote(*Find(key)));
-    }
-    field = value;
+    ReadInRange(key, field, lowest, highest);
 }
 
 void TuningJson::Read(std::string_view key, std::vector<int>& field, std::size_t maxSize, int lowest,

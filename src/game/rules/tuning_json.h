@@ -60,6 +60,9 @@ class TuningJson {
     // The value under `key`, or nullptr when the key is absent.
     const nlohmann::json* Find(std::string_view key) const;
     [[noreturn]] void Fail(std::string_view key, std::string_view problem) const;
+    // A number that must lie in [lowest, highest] when the record gives it.
+    template <typename T>
+    void ReadInRange(std::string_view key, T& field, T lowest, T highest) const;
 
     nlohmann::json object_;
     std::string recordName_;

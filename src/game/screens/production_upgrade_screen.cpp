@@ -143,7 +143,10 @@ FactoryBase* ProductionUpgradeScreen::Base() {
     return m_currBase;
 }
 
-void ProductionUpgradeScreen::AfterUpgrade() {
+void ProductionUpgradeScreen::Upgrade(void (FactoryBase::*handler)()) {
+    if (FactoryBase* base = Base()) {
+        (base->*handler)();
+    }
     if (GameplayManager* manager = GameplayManager::instance()) {
         manager->CheckForUpdateNotif(true);
     }
@@ -151,45 +154,27 @@ void ProductionUpgradeScreen::AfterUpgrade() {
 }
 
 void ProductionUpgradeScreen::OnYesProduct() {
-    if (FactoryBase* base = Base()) {
-        base->OnProductUpgrade();
-    }
-    AfterUpgrade();
+    Upgrade(&FactoryBase::OnProductUpgrade);
 }
 
 void ProductionUpgradeScreen::OnYesProcessLine() {
-    if (FactoryBase* base = Base()) {
-        base->OnProcessLinePurchase();
-    }
-    AfterUpgrade();
+    Upgrade(&FactoryBase::OnProcessLinePurchase);
 }
 
 void ProductionUpgradeScreen::OnYesProcessLineUpgrade() {
-    if (FactoryBase* base = Base()) {
-        base->OnProcessLineSpeedUpgrade();
-    }
-    AfterUpgrade();
+    Upgrade(&FactoryBase::OnProcessLineSpeedUpgrade);
 }
 
 void ProductionUpgradeScreen::OnYesWorkerCountUpgrade() {
-    if (FactoryBase* base = Base()) {
-        base->OnWorkerCountPurchase();
-    }
-    AfterUpgrade();
+    Upgrade(&FactoryBase::OnWorkerCountPurchase);
 }
 
 void ProductionUpgradeScreen::OnYesWorkerSpeedUpgrade() {
-    if (FactoryBase* base = Base()) {
-        base->OnWorkerSpeedPurchase();
-    }
-    AfterUpgrade();
+    Upgrade(&FactoryBase::OnWorkerSpeedPurchase);
 }
 
 void ProductionUpgradeScreen::OnYesWorkerCapacityUpgrade() {
-    if (FactoryBase* base = Base()) {
-        base->OnWorkerCapacityPurchase();
-    }
-    AfterUpgrade();
+    Upgrade(&FactoryBase::OnWorkerCapacityPurchase);
 }
 
 void ProductionUpgradeScreen::Buy(std::size_t row) {

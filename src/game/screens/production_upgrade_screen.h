@@ -97,7 +97,8 @@ class ProductionUpgradeScreen : public ScreenBase,
   private:
     // The factory shown; the current factory when the screen has not been opened yet.
     FactoryBase* Base();
-    void AfterUpgrade();
+    // Runs one of the factory's upgrade handlers, then refreshes the markers and the rows.
+    void Upgrade(void (FactoryBase::*handler)());
     // Charges the row's price and applies it.
     void Buy(std::size_t row);
 

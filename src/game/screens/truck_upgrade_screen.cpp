@@ -116,7 +116,10 @@ FactoryBase* TruckUpgradeScreen::Base() {
     return m_currBase;
 }
 
-void TruckUpgradeScreen::AfterUpgrade() {
+void TruckUpgradeScreen::Upgrade(void (FactoryBase::*handler)()) {
+    if (FactoryBase* base = Base()) {
+        (base->*handler)();
+    }
     if (GameplayManager* manager = GameplayManager::instance()) {
         manager->CheckForUpdateNotif(true);
     }
@@ -124,24 +127,15 @@ void TruckUpgradeScreen::AfterUpgrade() {
 }
 
 void TruckUpgradeScreen::OnYesTruckCount() {
-    if (FactoryBase* base = Base()) {
-        base->TruckCountUpgrade();
-    }
-    AfterUpgrade();
+    Upgrade(&FactoryBase::TruckCountUpgrade);
 }
 
 void TruckUpgradeScreen::OnYesTruckLoadSpeed() {
-    if (FactoryBase* base = Base()) {
-        base->TruckLoadSpeedUpgrade();
-    }
-    AfterUpgrade();
+    Upgrade(&FactoryBase::TruckLoadSpeedUpgrade);
 }
 
 void TruckUpgradeScreen::OnYesTruckCapacity() {
-    if (FactoryBase* base = Base()) {
-        base->TruckCapacityUpgrade();
-    }
-    AfterUpgrade();
+    Upgrade(&FactoryBase::TruckCapacityUpgrade);
 }
 
 void TruckUpgradeScreen::ButtonClick(engine::UiButton* _button) {

@@ -69,7 +69,8 @@ class TruckUpgradeScreen : public ScreenBase,
   private:
     // The factory shown; the current factory when the screen has not been opened yet.
     FactoryBase* Base();
-    void AfterUpgrade();
+    // Runs one of the factory's upgrade handlers, then refreshes the markers and the rows.
+    void Upgrade(void (FactoryBase::*handler)());
 
     std::array<UpgradeRow, 3> m_rows;
     std::string m_countText;
