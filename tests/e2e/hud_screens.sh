@@ -12,21 +12,9 @@
 set -euo pipefail
 BUILD_DIR=$1
 SOURCE_DIR=$2
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-BIN="$BUILD_DIR/app/beltbay"
-REGIONS="$SOURCE_DIR/tests/e2e/support/png_regions.py"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-if ! command -v xvfb-run >/dev/null 2>&1; then
-    echo "SKIP: xvfb-run is not installed (Debian package xvfb); the window is not tested"
-    exit 0
-fi
+# shellcheck source=support/window_test.sh
+source "$SOURCE_DIR/tests/e2e/support/window_test.sh"
 [ -x "$BIN" ] || fail "$BIN is not built"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The script: open the production screen at 8 s, press its product button the first frame it is
 # enabled (from 9 s, by 20 s at the latest), leave, open the distribution screen, press truck

@@ -8,23 +8,8 @@
 set -euo pipefail
 BUILD_DIR=$1
 SOURCE_DIR=$2
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-if ! command -v xvfb-run >/dev/null 2>&1; then
-    echo "SKIP: xvfb-run is not installed (Debian package xvfb); the window is not tested"
-    exit 0
-fi
-xvfb() {
-    xvfb-run -a -s "-screen 0 1080x1920x24" "$@"
-}
-# In a sanitizer build the leak check is off for these runs: the OpenGL driver and SDL's D-Bus
-# connection keep memory until the process ends. Every other sanitizer check stays on.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# shellcheck source=support/window_test.sh
+source "$SOURCE_DIR/tests/e2e/support/window_test.sh"
 
 # png_check FILE WIDTH HEIGHT: FILE is a PNG of that size whose pixels are not all one colour.
 png_check() {

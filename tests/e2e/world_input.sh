@@ -12,25 +12,9 @@
 set -euo pipefail
 BUILD_DIR=$1
 SOURCE_DIR=$2
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-BIN="$BUILD_DIR/app/beltbay"
-REGIONS="$SOURCE_DIR/tests/e2e/support/png_regions.py"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-if ! command -v xvfb-run >/dev/null 2>&1; then
-    echo "SKIP: xvfb-run is not installed (Debian package xvfb); the window is not tested"
-    exit 0
-fi
+# shellcheck source=support/window_test.sh
+source "$SOURCE_DIR/tests/e2e/support/window_test.sh"
 [ -x "$BIN" ] || fail "$BIN is not built"
-# The OpenGL driver and SDL keep memory until the process ends: no leak check in sanitizer builds.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-xvfb() {
-    xvfb-run -a -s "-screen 0 1080x1920x24" "$@"
-}
 
 # ---- a new game: tap a truck, pan, zoom ----
 # Screen points are window pixels (540x960) from the bottom left. The drag moves the finger up,
