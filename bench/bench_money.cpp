@@ -1,12 +1,25 @@
 // Money hot paths against GMP doing the same work on the same inputs:
 //   - the display text of an amount (NumberHandler::GetString) against the same formatting on mpz_t;
-//   - the cost model's growth step x + trunc(double(x) * r), r a float widened to double, against
-//     mpz_get_d, multiply, mpz_set_d, mpz_add.
-// Inputs are amounts spread over 0 .. 10^40 (a random digit count, then random digits). The
-// counters report heap allocations per value for both sides.
+//     amounts spread over 0 .. 10^40 (a random digit count, then random digits);
+//   - the cost model's growth step x + trunc(double(x) * r), r a float widened to double
+//     (rules::GrowthStep), against mpz_get_d, multiply, mpz_set_d, mpz_add;
+//   - multiplication (operator*) against mpz_mul into a reused mpz_t,
+// the last two per size band of the amounts, 1 to 120 digits. The counters report the time and the
+// heap allocations per value for both sides. Before timing, the program checks that both sides give
+// the same display texts, the same products and the same growth steps when GMP is fed the same
+// double, and ends with exit code 1 if not.
+//
+// Under valgrind it times nothing and counts instructions instead (repeatable where times are not):
+//
+//   valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=/tmp/money.%p
+//       build/default/bench/bench_money                               (one command line)
+//
+// writes one dump per case ("growth_ours_41-77", "multiply_gmp_byint_1-18", ...); its "totals:"
+// line over kCountedPasses x kValueCount (4 x 4096) is the instructions per value.
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
+#include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +31,7 @@
 #include "allocation_counter.h"
 #include "game/rules/big_integer.h"
 #include "game/rules/number_handler.h"
+#include "game/rules/price_ladder.h"
 
 namespace {
 
@@ -249,48 +263,293 @@ void BM_GetString_Gmp(benchmark::State& state) {
     SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
 
+// --- growth step and multiplication by size band ---------------------------------------------
+// Amounts with a random digit count inside the band; the game's money reaches about 120 digits.
+
+struct Band {
+    int lo;
+    int hi;
+    const char* name;
+};
+constexpr Band kBands[] = {{1, 18, "1-18"}, {19, 40, "19-40"}, {41, 77, "41-77"}, {78, 120, "78-120"}};
+constexpr int kBandCount = 4;
+
+std::string RandomDigits(std::mt19937_64& rng, int digits) {
+    std::string t(1, static_cast<char>('1' + rng() % 9));
+    for (int k = 1; k < digits; ++k) {
+        t.push_back(static_cast<char>('0' + rng() % 10));
+    }
+    return t;
+}
+
+int DigitsIn(std::mt19937_64& rng, const Band& band) {
+    return band.lo + static_cast<int>(rng() % static_cast<unsigned>(band.hi - band.lo + 1));
+}
+
+std::vector<std::string> BandTexts(int band) {
+    std::mt19937_64 rng(20240611u + static_cast<unsigned>(band));
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < kValueCount; ++i) {
+        texts.push_back(RandomDigits(rng, DigitsIn(rng, kBands[band])));
+    }
+    return texts;
+}
+
+// Factor pairs for multiplication. `kSplit`: the product has a digit count inside the band, split
+// at random between the two factors (from a one-digit factor to two halves). `kByInt`: an amount
+// of the band times a factor below 2^31, as the game multiplies a price or a rate by a count.
+enum PairKind { kSplit = 0, kByInt = 1 };
+
+struct Pairs {
+    std::vector<std::string> a;
+    std::vector<std::string> b;
+};
+
+Pairs BandPairs(int band, int kind) {
+    std::mt19937_64 rng(19700101u + static_cast<unsigned>(band * 2 + kind));
+    Pairs pairs;
+    for (std::size_t i = 0; i < kValueCount; ++i) {
+        const int digits = DigitsIn(rng, kBands[band]);
+        if (kind == kByInt) {
+            pairs.a.push_back(RandomDigits(rng, digits));
+            pairs.b.push_back(std::to_string(1 + rng() % 2147483647u));
+        } else {
+            // A d1-digit factor times a d2-digit one has d1 + d2 - 1 or d1 + d2 digits.
+            const int first = 1 + static_cast<int>(rng() % static_cast<unsigned>(digits));
+            pairs.a.push_back(RandomDigits(rng, first));
+            pairs.b.push_back(RandomDigits(rng, digits + 1 - first));
+        }
+    }
+    return pairs;
+}
+
+// The cost model's rates are single-precision values, widened to double in the step.
 constexpr float kRates[4] = {0.105f, 0.2f, 1.15f, 0.07f};
 
+// One pass over the values: the unit that the timed loops repeat and that the instruction count
+// mode counts (see main).
+[[gnu::noinline]] void GrowthPassOurs(const std::vector<BigInteger>& values, BigInteger& out) {
+    std::size_t i = 0;
+    for (const auto& x : values) {
+        out = game::rules::GrowthStep(x, kRates[i++ & 3]);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+[[gnu::noinline]] void GrowthPassGmp(std::vector<mpz_t>& values, mpz_t step, mpz_t out) {
+    std::size_t i = 0;
+    for (auto& x : values) {
+        const double r = static_cast<double>(kRates[i++ & 3]);
+        mpz_set_d(step, mpz_get_d(x) * r);
+        mpz_add(out, x, step);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+[[gnu::noinline]] void MultiplyPassOurs(const std::vector<BigInteger>& a, const std::vector<BigInteger>& b,
+                                        BigInteger& out) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        out = a[i] * b[i];
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+[[gnu::noinline]] void MultiplyPassGmp(std::vector<mpz_t>& a, std::vector<mpz_t>& b, mpz_t out) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        mpz_mul(out, a[i], b[i]);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+// Both sides' inputs of one benchmark case.
+struct GrowthInputs {
+    std::vector<BigInteger> ours;
+    GmpValues theirs;
+    explicit GrowthInputs(int band) : GrowthInputs(BandTexts(band)) {}
+    explicit GrowthInputs(const std::vector<std::string>& texts) : ours(MakeOurs(texts)), theirs(texts) {}
+};
+
+struct MultiplyInputs {
+    std::vector<BigInteger> oursA;
+    std::vector<BigInteger> oursB;
+    GmpValues theirsA;
+    GmpValues theirsB;
+    explicit MultiplyInputs(const Pairs& p)
+        : oursA(MakeOurs(p.a)), oursB(MakeOurs(p.b)), theirsA(p.a), theirsB(p.b) {}
+    MultiplyInputs(int band, int kind) : MultiplyInputs(BandPairs(band, kind)) {}
+};
+
+struct GmpScratch {
+    mpz_t step;
+    mpz_t out;
+    GmpScratch() {
+        mpz_init(step);
+        mpz_init(out);
+    }
+    ~GmpScratch() {
+        mpz_clear(step);
+        mpz_clear(out);
+    }
+    GmpScratch(const GmpScratch&) = delete;
+    GmpScratch& operator=(const GmpScratch&) = delete;
+};
+
 void BM_GrowthStep_Ours(benchmark::State& state) {
-    const auto values = MakeOurs(MakeTexts(static_cast<int>(state.range(0))));
+    const GrowthInputs in(static_cast<int>(state.range(0)));
     BigInteger out;
     const devsupport::AllocationCounter allocations;
     for (auto _ : state) {
-        std::size_t i = 0;
-        for (const auto& x : values) {
-            const double r = static_cast<double>(kRates[i++ & 3]);
-            out = x + BigInteger::FromDoubleTrunc(x.ToDouble() * r);
-            benchmark::DoNotOptimize(out);
-        }
+        GrowthPassOurs(in.ours, out);
     }
     SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
 
 void BM_GrowthStep_Gmp(benchmark::State& state) {
-    GmpValues values(MakeTexts(static_cast<int>(state.range(0))));
-    mpz_t step;
-    mpz_t out;
-    mpz_init(step);
-    mpz_init(out);
+    GrowthInputs in(static_cast<int>(state.range(0)));
+    GmpScratch scratch;
     const devsupport::AllocationCounter allocations;
     for (auto _ : state) {
-        std::size_t i = 0;
-        for (auto& x : values.values) {
-            const double r = static_cast<double>(kRates[i++ & 3]);
-            mpz_set_d(step, mpz_get_d(x) * r);
-            mpz_add(out, x, step);
-            benchmark::DoNotOptimize(out);
-        }
+        GrowthPassGmp(in.theirs.values, scratch.step, scratch.out);
     }
     SetCounters(state, static_cast<std::size_t>(allocations.count()));
-    mpz_clear(step);
-    mpz_clear(out);
+}
+
+void BM_Multiply_Ours(benchmark::State& state) {
+    const MultiplyInputs in(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    BigInteger out;
+    const devsupport::AllocationCounter allocations;
+    for (auto _ : state) {
+        MultiplyPassOurs(in.oursA, in.oursB, out);
+    }
+    SetCounters(state, static_cast<std::size_t>(allocations.count()));
+}
+
+void BM_Multiply_Gmp(benchmark::State& state) {
+    MultiplyInputs in(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    GmpScratch scratch;
+    const devsupport::AllocationCounter allocations;
+    for (auto _ : state) {
+        MultiplyPassGmp(in.theirsA.values, in.theirsB.values, scratch.out);
+    }
+    SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
 
 BENCHMARK(BM_GetString_Ours)->Arg(kAll)->Arg(kBelow1e18)->Arg(kAbove1e18);
 BENCHMARK(BM_GetString_Gmp)->Arg(kAll)->Arg(kBelow1e18)->Arg(kAbove1e18);
-BENCHMARK(BM_GrowthStep_Ours)->Arg(kAll)->Arg(kBelow1e18)->Arg(kAbove1e18);
-BENCHMARK(BM_GrowthStep_Gmp)->Arg(kAll)->Arg(kBelow1e18)->Arg(kAbove1e18);
+
+// Ours and GMP's case of each size band one after the other, so that one run compares them under
+// the same load of the machine.
+void RegisterBandBenchmarks() {
+    for (int band = 0; band < kBandCount; ++band) {
+        const std::string suffix = std::string("/digits:") + kBands[band].name;
+        benchmark::RegisterBenchmark(("BM_GrowthStep_Ours" + suffix).c_str(), BM_GrowthStep_Ours)->Arg(band);
+        benchmark::RegisterBenchmark(("BM_GrowthStep_Gmp" + suffix).c_str(), BM_GrowthStep_Gmp)->Arg(band);
+    }
+    for (int kind : {kSplit, kByInt}) {
+        for (int band = 0; band < kBandCount; ++band) {
+            const std::string suffix =
+                std::string(kind == kByInt ? "/byInt" : "/split") + "/digits:" + kBands[band].name;
+            benchmark::RegisterBenchmark(("BM_Multiply_Ours" + suffix).c_str(), BM_Multiply_Ours)
+                ->Args({band, kind});
+            benchmark::RegisterBenchmark(("BM_Multiply_Gmp" + suffix).c_str(), BM_Multiply_Gmp)
+                ->Args({band, kind});
+        }
+    }
+}
+
+std::string GmpText(const mpz_t v) {
+    std::string text(mpz_sizeinbase(v, 10) + 2, '\0');
+    mpz_get_str(text.data(), 10, v);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// The growth step on GMP, fed the same double as ours (x as the nearest double, times the rate):
+// mpz_set_d truncates toward zero as the step does. Checked for every band, for the benchmark's
+// rates and for rates near 1, large ones, powers of two and tiny ones.
+bool GrowthStepsAgree() {
+    const float rates[] = {0.105f, 0.2f, 1.15f,  0.07f, 1.0f,       0.99999994f, 1.0000001f, 0.25f,
+                           0.5f,   2.0f, 1024.f, 1e-7f, 16777215.f, 1e6f,        -0.105f,    3.0517578e-5f};
+    GmpScratch scratch;
+    bool same = true;
+    for (int band = 0; band < kBandCount; ++band) {
+        GrowthInputs in(band);
+        for (std::size_t i = 0; i < in.ours.size(); ++i) {
+            for (const float rate : rates) {
+                const BigInteger ours = game::rules::GrowthStep(in.ours[i], rate);
+                mpz_set_d(scratch.step, in.ours[i].ToDouble() * static_cast<double>(rate));
+                mpz_add(scratch.out, in.theirs.values[i], scratch.step);
+                const std::string theirs = GmpText(scratch.out);
+                if (ours.ToString() != theirs) {
+                    std::fprintf(stderr, "growth step mismatch for %s at %.9g: ours %s, GMP %s\n",
+                                 in.ours[i].ToString().c_str(), static_cast<double>(rate),
+                                 ours.ToString().c_str(), theirs.c_str());
+                    same = false;
+                }
+            }
+        }
+    }
+    return same;
+}
+
+bool ProductsAgree() {
+    GmpScratch scratch;
+    bool same = true;
+    for (int kind : {kSplit, kByInt}) {
+        for (int band = 0; band < kBandCount; ++band) {
+            MultiplyInputs in(band, kind);
+            for (std::size_t i = 0; i < in.oursA.size(); ++i) {
+                const std::string ours = (in.oursA[i] * in.oursB[i]).ToString();
+                mpz_mul(scratch.out, in.theirsA.values[i], in.theirsB.values[i]);
+                if (ours != GmpText(scratch.out)) {
+                    std::fprintf(stderr, "product mismatch for %s x %s\n", in.oursA[i].ToString().c_str(),
+                                 in.oursB[i].ToString().c_str());
+                    same = false;
+                }
+            }
+        }
+    }
+    return same;
+}
+
+// Under callgrind: instructions of kCountedPasses passes of each case, one dump per case named
+// "<operation>_<side>_<band>" (the per-value figure is the dump's total over kCountedPasses x
+// kValueCount).
+constexpr int kCountedPasses = 4;
+
+template <typename Pass>
+void CountInstructions(const std::string& name, Pass&& pass) {
+    pass();  // warm up, uncounted
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_START_INSTRUMENTATION;
+    for (int k = 0; k < kCountedPasses; ++k) {
+        pass();
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    CALLGRIND_DUMP_STATS_AT(name.c_str());
+}
+
+void CountAll() {
+    GmpScratch scratch;
+    for (int band = 0; band < kBandCount; ++band) {
+        GrowthInputs in(band);
+        BigInteger out;
+        const std::string b = kBands[band].name;
+        CountInstructions("growth_ours_" + b, [&] { GrowthPassOurs(in.ours, out); });
+        CountInstructions("growth_gmp_" + b,
+                          [&] { GrowthPassGmp(in.theirs.values, scratch.step, scratch.out); });
+    }
+    for (int kind : {kSplit, kByInt}) {
+        for (int band = 0; band < kBandCount; ++band) {
+            MultiplyInputs in(band, kind);
+            BigInteger out;
+            const std::string b = std::string(kind == kByInt ? "byint_" : "split_") + kBands[band].name;
+            CountInstructions("multiply_ours_" + b, [&] { MultiplyPassOurs(in.oursA, in.oursB, out); });
+            CountInstructions("multiply_gmp_" + b,
+                              [&] { MultiplyPassGmp(in.theirsA.values, in.theirsB.values, scratch.out); });
+        }
+    }
+}
 
 // Both sides must produce the same display texts before their times mean anything.
 bool DisplaysAgree() {
@@ -319,9 +578,14 @@ bool DisplaysAgree() {
 
 int main(int argc, char** argv) {
     mp_set_memory_functions(CountedGmpAlloc, CountedGmpRealloc, CountedGmpFree);
-    if (!DisplaysAgree()) {
+    if (!DisplaysAgree() || !GrowthStepsAgree() || !ProductsAgree()) {
         return 1;
     }
+    if (RUNNING_ON_VALGRIND) {
+        CountAll();
+        return 0;
+    }
+    RegisterBandBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

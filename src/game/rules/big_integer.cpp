@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -217,13 +218,15 @@ BigInteger& BigInteger::MoveAssignSlow(BigInteger&& other) noexcept {
         }
         heap_ = other.heap_;
         capacity_ = other.capacity_;
+        size_ = other.size_;
         other.ClearToInline();
+        other.size_ = 0;
     } else {
-        // An inline value into our heap block: keep the block for later growth.
+        // An inline value into our heap block: keep the block for later growth (the source keeps
+        // its value).
         std::memcpy(heap_, other.inline_, sizeof other.inline_);
+        size_ = other.size_;
     }
-    size_ = other.size_;
-    other.size_ = 0;
     return *this;
 }
 
@@ -399,6 +402,11 @@ void BigInteger::AddSigned(const u64* b, std::uint32_t bn, bool bNegative) {
     SetSize(size, negative);
 }
 
+BigInteger& BigInteger::AddTruncatedSlow(double value) {
+    *this += BigInteger(value);
+    return *this;
+}
+
 BigInteger& BigInteger::AddSlow(const BigInteger& other, bool subtract) {
     if (&other == this) {
         if (subtract) {
@@ -436,44 +444,71 @@ void BigInteger::MultiplySmall(u64 factor, u64 addend) {
     SetSize(size, negative);
 }
 
-BigInteger operator*(const BigInteger& a, const BigInteger& b) {
-    const std::uint32_t an = a.Size();
-    const std::uint32_t bn = b.Size();
-    BigInteger r;
-    if (an == 0 || bn == 0) {
-        return r;
+namespace {
+
+// row[0, bn) += f x b[0, bn); returns the carry out of the top limb. (High and low halves are
+// kept apart: compilers turn that into plain add-with-carry chains.)
+[[gnu::always_inline]] inline u64 MultiplyAddRow(u64* __restrict row, const u64* __restrict b,
+                                                 std::uint32_t bn, u64 f) {
+    u64 carry = 0;
+    for (std::uint32_t j = 0; j < bn; ++j) {
+        const u128 t = static_cast<u128>(f) * b[j];
+        u64 low = static_cast<u64>(t);
+        u64 high = static_cast<u64>(t >> 64);
+        low += carry;
+        high += low < carry ? 1u : 0u;
+        low += row[j];
+        high += low < row[j] ? 1u : 0u;
+        row[j] = low;
+        carry = high;
     }
-    // Small products are worked out on the stack, so that one that fits inline stays inline.
+    return carry;
+}
+
+// out[0, an + bn) = a x b, schoolbook, for bn >= an >= 1; out need not be cleared and must not
+// overlap the factors.
+[[gnu::always_inline]] inline void MultiplyLimbs(const u64* __restrict a, std::uint32_t an,
+                                                 const u64* __restrict b, std::uint32_t bn,
+                                                 u64* __restrict out) {
+    u64 carry = 0;
+    const u64 a0 = a[0];
+    for (std::uint32_t j = 0; j < bn; ++j) {
+        const u128 t = static_cast<u128>(a0) * b[j] + carry;
+        out[j] = static_cast<u64>(t);
+        carry = static_cast<u64>(t >> 64);
+    }
+    out[bn] = carry;
+    for (std::uint32_t i = 1; i < an; ++i) {
+        out[i + bn] = MultiplyAddRow(out + i, b, bn, a[i]);
+    }
+}
+
+}  // namespace
+
+std::uint32_t BigInteger::ProductLimbs(const u64* x, std::uint32_t an, const u64* y, std::uint32_t bn) {
+    // Nonzero factors of an and bn limbs have a product of an + bn - 1 or an + bn limbs.
     const std::uint32_t n = an + bn;
-    std::uint64_t stack[2 * BigInteger::kInlineLimbs] = {};
-    std::uint64_t* out = stack;
-    if (n > 2 * BigInteger::kInlineLimbs) {
-        r.Reserve(n);
-        out = r.Limbs();
-        std::fill(out, out + n, 0);
+    if (n <= kInlineLimbs) {
+        // Straight into the zeroed inline limbs: the ones past n stay zero.
+        MultiplyLimbs(x, an, y, bn, inline_);
+        return n - (inline_[n - 1] == 0 ? 1u : 0u);
     }
-    const std::uint64_t* x = a.Limbs();
-    const std::uint64_t* y = b.Limbs();
-    for (std::uint32_t i = 0; i < an; ++i) {
-        std::uint64_t carry = 0;
-        const std::uint64_t xi = x[i];
-        for (std::uint32_t j = 0; j < bn; ++j) {
-            const u128 t = static_cast<u128>(xi) * y[j] + out[i + j] + carry;
-            out[i + j] = static_cast<std::uint64_t>(t);
-            carry = static_cast<std::uint64_t>(t >> 64);
-        }
-        out[i + bn] = carry;
+    if (n > 2 * kInlineLimbs) {
+        Reserve(n);
+        MultiplyLimbs(x, an, y, bn, heap_);
+        return n - (heap_[n - 1] == 0 ? 1u : 0u);
     }
-    std::uint32_t size = n;
-    while (size > 0 && out[size - 1] == 0) {
-        --size;
-    }
-    if (out == stack) {
-        r.Reserve(size);
-        std::memcpy(r.Limbs(), stack, size * sizeof(std::uint64_t));
-    }
-    r.SetSize(size, (a.size_ < 0) != (b.size_ < 0));
-    return r;
+    // On the stack first, so that a product that fits inline after all stays inline.
+    u64 stack[2 * kInlineLimbs];
+    MultiplyLimbs(x, an, y, bn, stack);
+    const std::uint32_t size = n - (stack[n - 1] == 0 ? 1u : 0u);
+    Reserve(size);
+    std::memcpy(Limbs(), stack, size * sizeof(u64));
+    return size;
+}
+
+void BigInteger::AssignProduct(const BigInteger& a, const BigInteger& b) {
+    SetSize(ProductLimbs(a.Limbs(), a.Size(), b.Limbs(), b.Size()), (a.size_ ^ b.size_) < 0);
 }
 
 BigInteger& BigInteger::operator*=(const BigInteger& other) {
@@ -502,8 +537,8 @@ BigInteger BigInteger::Power(const BigInteger& base, int exponent) {
     return result;
 }
 
-// A float is m x 2^e with an integer m of at most 24 bits; for e < 0, x / 2^k = x x 5^k / 10^k, so
-// the quotient is the decimal text of amount x m x 5^k without its last k digits.
+// A float is m x 2^e with an integer m of at most 24 bits: the product is amount x m shifted by e
+// bits, and a shift to the right drops the fraction, toward zero.
 BigInteger BigInteger::MultiplyTruncated(const BigInteger& amount, float factor) {
     int exponent = 0;
     const float fraction = std::frexp(factor, &exponent);
@@ -513,16 +548,31 @@ BigInteger BigInteger::MultiplyTruncated(const BigInteger& amount, float factor)
     if (exponent >= 0) {
         return product * Power(BigInteger(2), exponent);
     }
-    const int k = -exponent;
-    product *= Power(BigInteger(5), k);
-    std::string text = product.ToString();
-    const bool negative = !text.empty() && text.front() == '-';
-    const std::size_t digits = text.size() - (negative ? 1 : 0);
-    if (digits <= static_cast<std::size_t>(k)) {
-        return BigInteger();
+    product.ShiftRightMagnitude(static_cast<std::uint32_t>(-exponent));
+    return product;
+}
+
+void BigInteger::ShiftRightMagnitude(std::uint32_t bits) {
+    const std::uint32_t n = Size();
+    const std::uint32_t limbShift = bits / 64;
+    const std::uint32_t bitShift = bits % 64;
+    if (limbShift >= n) {
+        AssignSmall(0, false);
+        return;
     }
-    text.resize(text.size() - static_cast<std::size_t>(k));
-    return BigInteger::Parse(text);
+    const bool negative = size_ < 0;
+    u64* a = Limbs();
+    const std::uint32_t m = n - limbShift;
+    for (std::uint32_t i = 0; i < m; ++i) {
+        const u64 above = i + 1 < m ? a[i + limbShift + 1] : 0;
+        a[i] = bitShift == 0 ? a[i + limbShift] : (a[i + limbShift] >> bitShift) | (above << (64 - bitShift));
+    }
+    std::fill(a + m, a + n, 0);  // the inline promise
+    std::uint32_t size = m;
+    while (size > 0 && a[size - 1] == 0) {
+        --size;
+    }
+    SetSize(size, negative && size != 0);
 }
 
 bool BigInteger::TryParse(std::string_view text, BigInteger& out) {

@@ -3,10 +3,11 @@
 // Money: an unbounded signed integer with value semantics.
 //
 // Sign and magnitude; the magnitude is little-endian 64-bit limbs. Up to kInlineLimbs limbs
-// (about 10^77) live inside the object, so copies, sums, products and conversions of everyday
-// amounts never touch the heap; larger magnitudes move to a heap block owned by the value. The
-// everyday cases (inline copies, sums of values below 2^192, conversions to and from double) are
-// inline here; the general cases live in the source file.
+// (about 10^154, past every amount the game reaches) live inside the object, so copies, sums,
+// products, growth steps and conversions of the game's amounts never touch the heap; larger
+// magnitudes move to a heap block owned by the value. The everyday cases (inline copies, sums of
+// values below 2^192, adding a truncated double, conversions to and from double) are inline here;
+// the general cases live in the source file.
 
 #include <bit>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,9 +36,9 @@ class BigInteger {
         using std::domain_error::domain_error;
     };
 
-    static constexpr std::uint32_t kInlineLimbs = 4;
-    // Decimal digits of the largest inline magnitude (2^256 - 1 has 78 digits).
-    static constexpr std::size_t kInlineDigits = 78;
+    static constexpr std::uint32_t kInlineLimbs = 8;
+    // Decimal digits of the largest inline magnitude (2^512 - 1 has 155 digits).
+    static constexpr std::size_t kInlineDigits = 155;
 
     constexpr BigInteger() noexcept : inline_{} {}
 
@@ -57,17 +59,11 @@ class BigInteger {
         const double magnitude = std::fabs(value);
         if (magnitude < 0x1p64) {  // the cast truncates toward zero
             SetSmall(static_cast<std::uint64_t>(magnitude), value < 0);
-        } else if (magnitude < 0x1p192) {
-            // An integral double: its 53-bit mantissa shifted left by 12 to 139 bits.
-            const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-            const auto shift = static_cast<std::uint32_t>(bits >> 52) - 1075u;
-            const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-            const std::uint32_t limb = shift >> 6;
-            const std::uint32_t bit = shift & 63;
-            const std::uint64_t high = (mantissa >> 1) >> (63 - bit);
-            inline_[limb] = mantissa << bit;
-            inline_[limb + 1] = high;
-            SetSize(limb + (high != 0 ? 2u : 1u), value < 0);
+        } else if (magnitude < kInlineDoubleLimit) {
+            const WideDouble wide = Decompose(magnitude);
+            inline_[wide.limb] = wide.low;
+            inline_[wide.limb + 1] = wide.high;
+            SetSize(wide.limb + (wide.high != 0 ? 2u : 1u), value < 0);
         } else {
             AssignLargeDouble(value);  // NaN lands here too
         }
@@ -83,14 +79,16 @@ class BigInteger {
             CopyFromHeap(other);
         }
     }
+    // Moving an inline value copies it and leaves the source as it was; a heap block moves over and
+    // leaves a zero behind. Either way the source stays a consistent value.
     BigInteger(BigInteger&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
         if (other.capacity_ == kInlineLimbs) {
             CopyInline(other);
         } else {
             heap_ = other.heap_;
             other.ClearToInline();
+            other.size_ = 0;
         }
-        other.size_ = 0;
     }
     BigInteger& operator=(const BigInteger& other) {
         if (capacity_ == kInlineLimbs && other.capacity_ == kInlineLimbs) {
@@ -104,7 +102,6 @@ class BigInteger {
         if (capacity_ == kInlineLimbs && other.capacity_ == kInlineLimbs) {
             CopyInline(other);
             size_ = other.size_;
-            other.size_ = 0;
             return *this;
         }
         return MoveAssignSlow(std::move(other));
@@ -127,12 +124,15 @@ class BigInteger {
         if (capacity_ != kInlineLimbs) {
             return ToDoubleMultiLimb();
         }
-        // Two to four inline limbs: the top 64 bits, with every bit below them folded into bit 0 as
+        // Two or more inline limbs: the top 64 bits, with every bit below them folded into bit 0 as
         // a sticky bit, round to the same double as the whole magnitude.
         const std::uint32_t n = Size();
         const std::uint64_t high = inline_[n - 1];
         const std::uint64_t low = inline_[n - 2];
-        const std::uint64_t rest = n == 2 ? 0 : (n == 3 ? inline_[0] : inline_[0] | inline_[1]);
+        std::uint64_t rest = 0;
+        for (std::uint32_t i = 0; i + 2 < n; ++i) {
+            rest |= inline_[i];
+        }
         const int lz = std::countl_zero(high);
         const std::uint64_t top = (high << lz) | ((low >> 1) >> (63 - lz));
         const std::uint64_t sticky = (low << lz) | rest;
@@ -213,6 +213,42 @@ class BigInteger {
     BigInteger& operator*=(const BigInteger& other);
     void Negate() noexcept { size_ = -size_; }
 
+    // this += value truncated toward zero, without a temporary amount for it: the growth step of
+    // prices. Throws NonFiniteError for NaN or infinity (and leaves the value alone).
+    BigInteger& AddTruncated(double value) {
+        const double magnitude = std::fabs(value);
+        const bool negative = value < 0;
+        if (!(magnitude < kInlineDoubleLimit) || capacity_ != kInlineLimbs ||
+            (size_ != 0 && (size_ < 0) != negative)) {
+            return AddTruncatedSlow(value);  // NaN and infinity too
+        }
+        if (magnitude < 1.0) {
+            return *this;
+        }
+        WideDouble step{0, static_cast<std::uint64_t>(magnitude), 0};
+        if (magnitude >= 0x1p64) {
+            step = Decompose(magnitude);
+        }
+        // The step's limbs are at most limb + 1 <= kInlineLimbs - 2; the sum has one limb more at
+        // most, which must still be inline.
+        const std::uint32_t n = Size();
+        const std::uint32_t stepSize = step.limb + (step.high != 0 ? 2u : 1u);
+        const std::uint32_t m = n > stepSize ? n : stepSize;
+        if (m >= kInlineLimbs) {
+            return AddTruncatedSlow(value);
+        }
+        std::uint64_t carry = 0;
+        inline_[step.limb] = AddWithCarry(inline_[step.limb], step.low, carry);
+        inline_[step.limb + 1] = AddWithCarry(inline_[step.limb + 1], step.high, carry);
+        // Limbs at and above Size() are zero, so the carry stops at limb m at the latest.
+        for (std::uint32_t i = step.limb + 2; carry != 0; ++i) {
+            inline_[i] += 1;
+            carry = inline_[i] == 0 ? 1u : 0u;
+        }
+        SetSize(m + (inline_[m] != 0 ? 1u : 0u), negative);
+        return *this;
+    }
+
     friend BigInteger operator-(BigInteger value) noexcept {
         value.Negate();
         return value;
@@ -225,7 +261,45 @@ class BigInteger {
         a -= b;
         return a;
     }
-    friend BigInteger operator*(const BigInteger& a, const BigInteger& b);
+    friend BigInteger operator*(const BigInteger& a, const BigInteger& b) {
+        BigInteger r;
+        const BigInteger* wide = &a;
+        const BigInteger* narrow = &b;
+        if (a.Size() < b.Size()) {
+            wide = &b;
+            narrow = &a;
+        }
+        const std::uint32_t n = wide->Size();
+        if (narrow->Size() == 1 && n < kInlineLimbs) {
+            // An amount times one limb (a count, a multiplier, most products of play): one row of
+            // 128-bit products, straight into the zeroed inline limbs.
+            __extension__ typedef unsigned __int128 Product;
+            const std::uint64_t f = narrow->Limbs()[0];
+            const std::uint64_t* x = wide->Limbs();
+            const Product first = static_cast<Product>(f) * x[0];
+            std::uint64_t carry = static_cast<std::uint64_t>(first >> 64);
+            if (n == 1) {
+                // Both limbs in one 16-byte store: a copy of the result reads them back in one
+                // 16-byte load, which a processor serves from a single store only.
+                typedef std::uint64_t Pair __attribute__((vector_size(16)));
+                const Pair pair = {static_cast<std::uint64_t>(first), carry};
+                std::memcpy(r.inline_, &pair, sizeof pair);
+                r.SetSize(carry != 0 ? 2u : 1u, (a.size_ ^ b.size_) < 0);
+                return r;
+            }
+            r.inline_[0] = static_cast<std::uint64_t>(first);
+            for (std::uint32_t j = 1; j < n; ++j) {
+                const Product t = static_cast<Product>(f) * x[j] + carry;
+                r.inline_[j] = static_cast<std::uint64_t>(t);
+                carry = static_cast<std::uint64_t>(t >> 64);
+            }
+            r.inline_[n] = carry;
+            r.SetSize(n + (carry != 0 ? 1u : 0u), (a.size_ ^ b.size_) < 0);
+        } else if (narrow->Size() != 0) {
+            r.AssignProduct(*narrow, *wide);
+        }
+        return r;
+    }
 
     friend bool operator==(const BigInteger& a, const BigInteger& b) noexcept { return a.CompareTo(b) == 0; }
     friend std::strong_ordering operator<=>(const BigInteger& a, const BigInteger& b) noexcept {
@@ -300,6 +374,27 @@ class BigInteger {
     // While the limbs are inline, every limb at or above Size() is zero; the inline fast paths rely
     // on it. Heap blocks carry no such promise.
 
+    // Integral doubles below this convert into inline limbs directly: their top limb is at most
+    // kInlineLimbs - 2, so a sum with one carries into an inline limb.
+    static constexpr double kInlineDoubleLimit = 0x1p448;
+    static_assert(64 * (kInlineLimbs - 1) == 448);
+    // An integral double of at least 2^64 as limbs: its 53-bit mantissa shifted left by 12 bits or
+    // more, `low` at limb index `limb`, `high` (maybe zero) above it.
+    struct WideDouble {
+        std::uint32_t limb;
+        std::uint64_t low;
+        std::uint64_t high;
+    };
+    static WideDouble Decompose(double magnitude) noexcept {
+        const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+        const auto shift = static_cast<std::uint32_t>(bits >> 52) - 1075u;
+        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        const std::uint32_t bit = shift & 63;
+        return {shift >> 6, mantissa << bit, (mantissa >> 1) >> (63 - bit)};
+    }
+    // Sums in AddSmallInline are unrolled over this many limbs.
+    static constexpr std::uint32_t kUnrolledAddLimbs = 3;
+
     template <std::integral T>
     int CompareToInteger(T b) const noexcept {
         if constexpr (std::is_signed_v<T>) {
@@ -334,8 +429,8 @@ class BigInteger {
     }
     // Both inline and both below 2^192, so any sum or difference fits inline.
     bool BothSmallInline(const BigInteger& other) const noexcept {
-        return capacity_ == kInlineLimbs && other.capacity_ == kInlineLimbs && Size() < kInlineLimbs &&
-               other.Size() < kInlineLimbs;
+        return capacity_ == kInlineLimbs && other.capacity_ == kInlineLimbs && Size() <= kUnrolledAddLimbs &&
+               other.Size() <= kUnrolledAddLimbs;
     }
     // this += the magnitude of other with the sign of signedSize.
     void AddSmallInline(const BigInteger& other, std::int32_t signedSize) noexcept {
@@ -391,6 +486,15 @@ class BigInteger {
     BigInteger& AssignSlow(const BigInteger& other);
     BigInteger& MoveAssignSlow(BigInteger&& other) noexcept;
     BigInteger& AddSlow(const BigInteger& other, bool subtract);
+    BigInteger& AddTruncatedSlow(double value);
+    // Into this zero: a x b, a no longer than b and not zero.
+    void AssignProduct(const BigInteger& a, const BigInteger& b);
+    // Into this zero: the product of limbs x[0, an) and y[0, bn), bn >= an >= 1; returns the
+    // product's size.
+    [[gnu::always_inline]] inline std::uint32_t ProductLimbs(const std::uint64_t* x, std::uint32_t an,
+                                                             const std::uint64_t* y, std::uint32_t bn);
+    // Divides the magnitude by 2^bits, truncating (toward zero for the signed value).
+    void ShiftRightMagnitude(std::uint32_t bits);
     double ToDoubleMultiLimb() const noexcept;
     // Sets a small value, keeping the inline promise.
     void AssignSmall(std::uint64_t magnitude, bool negative) noexcept;

@@ -76,11 +76,14 @@ const std::vector<std::string>& TableOf(GrowingKind kind, const FactoryUpgradeDa
 
 BigInteger GrowthStep(const BigInteger& x, float rate) {
     const double step = x.ToDouble() * static_cast<double>(rate);
-    if (std::isfinite(step) || !std::isfinite(rate)) {
-        return x + BigInteger::FromDoubleTrunc(std::isfinite(step) ? step : 0.0);
+    BigInteger grown(x);
+    if (std::isfinite(step)) {
+        grown.AddTruncated(step);
+    } else if (std::isfinite(rate)) {
+        // Past the double range the step is worked out exactly rather than thrown.
+        grown += BigInteger::MultiplyTruncated(x, rate);
     }
-    // Past the double range the step is worked out exactly rather than thrown.
-    return x + BigInteger::MultiplyTruncated(x, rate);
+    return grown;
 }
 
 BigInteger Grown(int base, int steps, float rate) {

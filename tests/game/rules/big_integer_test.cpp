@@ -1,5 +1,7 @@
 #include "game/rules/big_integer.h"
 
+#include "game/rules/price_ladder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -424,6 +426,176 @@ TEST(BigIntegerTest, LargeArithmeticMatchesDecimalReference) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Adding a truncated double (the growth step) and products across limb boundaries, against the
+// decimal reference.
+
+// The whole part of a finite double, toward zero, as signed decimal text: its 53-bit mantissa
+// times 2^e, or shifted right when e < 0.
+Dec TruncText(double d) {
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(d), &exponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    Dec r;
+    if (exponent >= 0) {
+        r.mag = MagMul(std::to_string(mantissa), Pow2Text(exponent));
+    } else {
+        r.mag = -exponent >= 64 ? "0" : std::to_string(mantissa >> -exponent);
+    }
+    r.negative = d < 0 && r.mag != "0";
+    return r;
+}
+
+// Amounts of 1 to 130 digits, and the values on both sides of every limb boundary up to nine
+// limbs (2^64k - 1 carries through every limb).
+std::vector<std::string> WidthTable() {
+    std::vector<std::string> texts = {"0", "1", "9", "999"};
+    std::mt19937_64 rng(29);
+    for (std::size_t digits = 1; digits <= 130; ++digits) {
+        std::string t = RandomDigits(rng, 1);
+        while (t.size() < digits)
+            t.push_back(static_cast<char>('0' + rng() % 10));
+        texts.push_back(t);
+        texts.push_back(std::string(digits, '9'));
+    }
+    for (int k = 1; k <= 9; ++k) {
+        const std::string p = Pow2Text(64 * k);
+        texts.push_back(MagSub(p, "1"));
+        texts.push_back(p);
+        texts.push_back(MagAdd(p, "1"));
+    }
+    return texts;
+}
+
+TEST(BigIntegerTest, AddTruncatedMatchesDecimalReference) {
+    // Doubles at the edges: below one, the 2^53 and 2^64 boundaries, every limb offset of the
+    // mantissa, the end of the inline fast path (2^448) and past it, and negatives.
+    std::vector<double> steps = {0.0,
+                                 0.999999,
+                                 1.0,
+                                 1.5,
+                                 9007199254740991.0,
+                                 9007199254740992.0,
+                                 std::nextafter(0x1p64, 0.0),
+                                 0x1p64,
+                                 std::nextafter(0x1p64, HUGE_VAL),
+                                 std::nextafter(0x1p448, 0.0),
+                                 0x1p448,
+                                 0x1p500,
+                                 DBL_MAX};
+    for (int bits = 60; bits < 520; bits += 13)
+        steps.push_back(std::ldexp(0x1.fffffffffffffp0, bits));
+    const std::size_t positives = steps.size();
+    for (std::size_t i = 0; i < positives; ++i)
+        steps.push_back(-steps[i]);
+    std::vector<Dec> truncated;
+    for (const double step : steps)
+        truncated.push_back(TruncText(step));
+    for (const std::string& text : WidthTable()) {
+        for (const std::string& signedText : {text, "-" + text}) {
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                SCOPED_TRACE(signedText + " + " + std::to_string(steps[i]));
+                BigInteger x = BigInteger::Parse(signedText);
+                x.AddTruncated(steps[i]);
+                const Dec expected = DecAdd(Dec::Of(signedText), truncated[i]);
+                ASSERT_EQ(x.ToString(), expected.Text());
+                // The sum behaves as any other value afterwards (no stale high limbs).
+                ASSERT_EQ((x - x).ToString(), "0");
+                ASSERT_EQ((x + BigInteger(1)).ToString(), DecAdd(expected, Dec::Of("1")).Text());
+            }
+        }
+    }
+    BigInteger x(5);
+    EXPECT_THROW(x.AddTruncated(std::numeric_limits<double>::quiet_NaN()), BigInteger::NonFiniteError);
+    EXPECT_THROW(x.AddTruncated(-HUGE_VAL), BigInteger::NonFiniteError);
+    EXPECT_EQ(x, 5);
+}
+
+TEST(BigIntegerTest, GrowthStepMatchesDecimalReference) {
+    // x + trunc(nearest double of x times the rate widened to double): rates near 1, large ones,
+    // powers of two, tiny ones and the game's usual ones, on amounts of every width.
+    const float rates[] = {0.105f,     0.2f,          1.15f, 0.07f, 0.35f, 1.0f,       0.99999994f,
+                           1.0000001f, 0.25f,         0.5f,  2.0f,  64.f,  16777215.f, 1e6f,
+                           1e-7f,      3.0517578e-5f, 0.0f,  -0.5f, 1e30f, 0.1f,       0.33333334f};
+    for (const std::string& text : WidthTable()) {
+        const BigInteger x = BigInteger::Parse(text);
+        for (const float rate : rates) {
+            SCOPED_TRACE(text + " at " + std::to_string(rate));
+            const double step = x.ToDouble() * static_cast<double>(rate);
+            ASSERT_EQ(game::rules::GrowthStep(x, rate).ToString(),
+                      DecAdd(Dec::Of(text), TruncText(step)).Text());
+        }
+    }
+}
+
+TEST(BigIntegerTest, ProductsAcrossLimbBoundariesMatchDecimalReference) {
+    // Factors of 1 to 10 limbs with every bit set (the longest carries) and random ones: products
+    // inline, on the stack then inline, and on the heap.
+    std::mt19937_64 rng(31);
+    for (int i = 1; i <= 10; ++i) {
+        for (int j = 1; j <= 10; ++j) {
+            const std::string ones[] = {MagSub(Pow2Text(64 * i), "1"), MagSub(Pow2Text(64 * j), "1")};
+            const std::string randoms[] = {RandomDigits(rng, static_cast<std::size_t>(19 * i)),
+                                           RandomDigits(rng, static_cast<std::size_t>(19 * j))};
+            for (const auto* pair : {ones, randoms}) {
+                SCOPED_TRACE(pair[0] + " x " + pair[1]);
+                const BigInteger a = BigInteger::Parse(pair[0]);
+                const BigInteger b = BigInteger::Parse("-" + pair[1]);
+                ASSERT_EQ((a * b).ToString(), "-" + MagMul(pair[0], pair[1]));
+                BigInteger c = b;
+                c *= a;
+                ASSERT_EQ(c, a * b);
+                ASSERT_EQ((c + a * -b).ToString(), "0");
+            }
+        }
+    }
+}
+
+TEST(BigIntegerTest, MultiplyTruncatedIsExact) {
+    // amount x factor toward zero, for factors below and above one and amounts far past the double
+    // range; the reference is amount x m / 2^k (or x 2^k) with the float's own m and k.
+    const float factors[] = {0.25f, 0.105f, 0.35f, 1.0f, 1.5f, 3.0517578e-5f, 1e-30f, 2.0f, 1e10f, -0.7f};
+    const std::string amounts[] = {"0",
+                                   "7",
+                                   "-7",
+                                   Pow10Text(20),
+                                   MagSub(Pow2Text(512), "1"),
+                                   "-" + MagSub(Pow10Text(400), "1"),
+                                   MagAdd(Pow10Text(350), "12345")};
+    for (const std::string& text : amounts) {
+        for (const float factor : factors) {
+            SCOPED_TRACE(text + " x " + std::to_string(factor));
+            int exponent = 0;
+            const float fraction = std::frexp(factor, &exponent);
+            const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 24));
+            exponent -= 24;
+            const Dec scaled = DecMul(Dec::Of(text), Dec::Of(std::to_string(mantissa)));
+            Dec expected = scaled;
+            if (exponent >= 0) {
+                expected = DecMul(scaled, Dec::Of(Pow2Text(exponent)));
+            } else {
+                // Whole part of scaled / 2^k: halve k times, each halving toward zero (exact).
+                std::string mag = scaled.mag;
+                for (int k = 0; k < -exponent && mag != "0"; ++k) {
+                    std::string half;
+                    int rest = 0;
+                    for (const char c : mag) {
+                        const int v = rest * 10 + (c - '0');
+                        half.push_back(static_cast<char>('0' + v / 2));
+                        rest = v % 2;
+                    }
+                    mag = StripZeros(half);
+                }
+                expected.mag = mag;
+                expected.negative = scaled.negative && mag != "0";
+            }
+            ASSERT_EQ(BigInteger::MultiplyTruncated(BigInteger::Parse(text), factor).ToString(),
+                      expected.Text());
+        }
+    }
+}
+
 TEST(BigIntegerTest, KnownLargeProducts) {
     const BigInteger max64(std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ((max64 * max64).ToString(), "340282366920938463426481119284349108225");
@@ -435,9 +607,11 @@ TEST(BigIntegerTest, KnownLargeProducts) {
     const BigInteger e40 = BigInteger::Parse(Pow10Text(40));
     EXPECT_EQ((e40 * e40).ToString(), Pow10Text(80));
     EXPECT_EQ((e40 * e40 * e40 * -e40).ToString(), "-" + Pow10Text(160));
-    // (2^256 - 1)^2 = 2^512 - 2^257 + 1, just over the inline size.
-    const BigInteger top = BigInteger::Parse(MagSub(Pow2Text(256), "1"));
-    EXPECT_EQ((top * top).ToString(), MagAdd(MagSub(Pow2Text(512), Pow2Text(257)), "1"));
+    // (2^256 - 1)^2 = 2^512 - 2^257 + 1, the top of the inline size; (2^512 - 1)^2 just over it.
+    for (const int bits : {256, 512}) {
+        const BigInteger top = BigInteger::Parse(MagSub(Pow2Text(bits), "1"));
+        EXPECT_EQ((top * top).ToString(), MagAdd(MagSub(Pow2Text(2 * bits), Pow2Text(bits + 1)), "1"));
+    }
 }
 
 TEST(BigIntegerTest, ParseAcceptsThePlainForm) {
@@ -542,8 +716,9 @@ TEST(BigIntegerTest, CompareAgainstIntegers) {
 }
 
 TEST(BigIntegerTest, CopiesAreIndependent) {
-    const std::string hugeText = "-" + std::string(120, '7');  // heap sized
-    for (const std::string& text : {std::string("12345"), Pow10Text(40), hugeText}) {
+    const std::string wideText = "-" + std::string(120, '7');  // inline, seven limbs
+    const std::string hugeText = "-" + std::string(200, '7');  // heap sized
+    for (const std::string& text : {std::string("12345"), Pow10Text(40), wideText, hugeText}) {
         SCOPED_TRACE(text);
         BigInteger a = BigInteger::Parse(text);
         BigInteger b = a;
@@ -564,10 +739,33 @@ TEST(BigIntegerTest, CopiesAreIndependent) {
     }
 }
 
+TEST(BigIntegerTest, MovedFromValuesStayConsistent) {
+    // Whatever a moved-from value holds, arithmetic on it must agree with its own text.
+    for (const std::string& text : {std::string("5"), "-" + Pow10Text(40), Pow10Text(120), Pow10Text(200)}) {
+        for (const bool byAssignment : {false, true}) {
+            SCOPED_TRACE(text + (byAssignment ? " assigned" : " constructed"));
+            BigInteger source = BigInteger::Parse(text);
+            BigInteger target = BigInteger::Parse(Pow10Text(180));  // a heap block to move into
+            if (byAssignment) {
+                target = std::move(source);
+            } else {
+                BigInteger moved(std::move(source));
+                target = moved;
+            }
+            EXPECT_EQ(target.ToString(), text);
+            const std::string left = source.ToString();  // NOLINT: reading a moved-from value
+            source += BigInteger(3);
+            EXPECT_EQ(source.ToString(), DecAdd(Dec::Of(left), Dec::Of("3")).Text());
+            EXPECT_EQ((source * BigInteger(2)).ToString(),
+                      DecMul(DecAdd(Dec::Of(left), Dec::Of("3")), Dec::Of("2")).Text());
+        }
+    }
+}
+
 TEST(BigIntegerTest, ShrinkingHeapValuesStayCorrect) {
-    BigInteger big = BigInteger::Parse(Pow10Text(100));
+    BigInteger big = BigInteger::Parse(Pow10Text(200));  // past the inline limbs
     BigInteger small(42);
-    big -= BigInteger::Parse(MagSub(Pow10Text(100), "3"));
+    big -= BigInteger::Parse(MagSub(Pow10Text(200), "3"));
     EXPECT_EQ(big, 3);
     small = big;  // a heap-held small value copied into an inline one
     EXPECT_EQ(small, 3);
@@ -575,8 +773,8 @@ TEST(BigIntegerTest, ShrinkingHeapValuesStayCorrect) {
     EXPECT_EQ(copy, 3);
     big = BigInteger(7);  // inline value moved into a heap block
     EXPECT_EQ(big, 7);
-    big = BigInteger::Parse(Pow10Text(90));
-    EXPECT_EQ(big.ToString(), Pow10Text(90));
+    big = BigInteger::Parse(Pow10Text(190));
+    EXPECT_EQ(big.ToString(), Pow10Text(190));
     big = std::move(small);
     EXPECT_EQ(big, 3);
 }
@@ -638,14 +836,14 @@ TEST(BigIntegerTest, WriteMagnitudeDigits) {
     const std::size_t n = value.WriteMagnitudeDigits(buffer, sizeof buffer);
     EXPECT_EQ(std::string(buffer, n), Pow10Text(40));
     // Every digit count the bound has to cover, and the largest inline magnitude.
-    for (int k = 0; k <= 80; ++k) {
+    for (int k = 0; k <= 160; ++k) {
         for (const std::string& t : {Pow10Text(k), MagSub(Pow10Text(k), "1")}) {
             const BigInteger v = BigInteger::Parse(t);
             std::string out(v.DigitCountBound(), '?');
             ASSERT_EQ(std::string(out.data(), v.WriteMagnitudeDigits(out.data(), out.size())), t);
         }
     }
-    const std::string top = MagSub(Pow2Text(256), "1");
+    const std::string top = MagSub(Pow2Text(64 * BigInteger::kInlineLimbs), "1");
     EXPECT_EQ(top.size(), BigInteger::kInlineDigits);
     EXPECT_EQ(BigInteger::Parse(top).DigitCountBound(), BigInteger::kInlineDigits);
 }
