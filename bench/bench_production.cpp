@@ -62,10 +62,9 @@ BENCHMARK(BM_TopStateFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // /save:0 keeps the save in memory, /save:1 in the real SQLite file, whose credit saves (one every
 // ten game seconds) must then reach the disk while the count runs. /ads:1 adds the simulated ad
-// network: the counted stretch then holds the first interstitials (at 200 and 320 game seconds),
-// whose events carry their texts on the heap. /ads:1 adds the simulated ad
-// network: the counted stretch then holds the first interstitials (at 200 and 320 game seconds),
-// whose events carry their texts on the heap.
+// network: the counted stretch then holds its loads and retries and, over the hour, the
+// interstitials on their clock (from 200 game seconds on) with their analytics and attribution
+// events.
 void BM_SteadyPlayAllocations(benchmark::State& state) {
     const bool sqlite = state.range(0) != 0;
     const auto frames = static_cast<std::uint64_t>(state.range(2));
@@ -93,7 +92,9 @@ void BM_SteadyPlayAllocations(benchmark::State& state) {
     }
 }
 // /frames:216000 is an hour of game time, long enough for the late peaks of simultaneous tweens,
-// trucks and credit digits.
+// trucks, sounds and credit digits, and for the ad network's rare paths (a load failing twice in a
+// row, a retry wait doubling). The peaks that only videos bring (boosts, VIP trucks) need a player:
+// tests/e2e/allocations.sh counts those in the real game.
 BENCHMARK(BM_SteadyPlayAllocations)
     ->ArgNames({"save", "ads", "frames"})
     ->Args({0, 0, 10000})
@@ -101,6 +102,8 @@ BENCHMARK(BM_SteadyPlayAllocations)
     ->Args({0, 1, 10000})
     ->Args({0, 0, 216000})
     ->Args({1, 0, 216000})
+    ->Args({0, 1, 216000})
+    ->Args({1, 1, 216000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -74,6 +74,7 @@ TEST(Meshes, PrimitivesAreWellFormedAndOfTheDocumentedSize) {
         {engine::PrimitiveMesh::Cylinder, "cylinder", Vec3(-0.5f), Vec3(0.5f), true},
         {engine::PrimitiveMesh::Sphere, "sphere", Vec3(-0.5f), Vec3(0.5f), true},
         {engine::PrimitiveMesh::Plane, "plane", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false},
+        {engine::PrimitiveMesh::Cone, "cone", Vec3(-0.5f), Vec3(0.5f), true},
     };
     for (const Case& c : cases) {
         const auto& mesh = lib.Primitive(c.kind);
@@ -87,6 +88,12 @@ TEST(Meshes, PrimitivesAreWellFormedAndOfTheDocumentedSize) {
         }
     }
     EXPECT_EQ(lib.Primitive(engine::PrimitiveMesh::Box)->triangleCount(), 12u);
+    // The cone comes to one point: every vertex at the top is the tip.
+    for (const Vec3& p : lib.Primitive(engine::PrimitiveMesh::Cone)->positions) {
+        if (p.y > 0.f) {
+            EXPECT_NEAR(glm::length(Vec3(p.x, 0.f, p.z)), 0.f, 1e-6f);
+        }
+    }
     EXPECT_EQ(lib.Find("no such mesh"), nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "engine/scene/world.h"
 
 namespace {
@@ -194,6 +195,44 @@ TEST_F(RoutineTest, DelayedCallsByName) {
     world.Destroy(host);
     Frames(2);
     EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(RoutineTest, DelayedCallsOfAnyNameAndCaptureKeepNothingOnTheHeap) {
+    // Names short and long (past what is kept as text, and alike up to there), captures up to the
+    // room, more calls at once than the world first made room for: scheduling, running,
+    // cancelling and asking allocate nothing, and each name stays its own.
+    const std::string stem(60, 'n');
+    const std::string one = stem + "1", two = stem + "2", three = stem + "3";
+    const std::vector<std::string> names = {"A", "ExactlyFifteen!",    "SixteenCharacter", one,
+                                            two, std::string(200, 'z')};
+    std::vector<int> ran(names.size(), 0);
+    int* counts = ran.data();
+    long a = 1, b = 2, c = 3, d = 4;
+    Frames(1);
+    devsupport::AllocationCounter allocations;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            // Six pointers of captures: the most a delayed call keeps in place.
+            host->Invoke(names[i], 0.05f,
+                         [counts, i, &a, &b, &c, &d] { counts[i] += static_cast<int>(a + b + c + d) / 10; });
+        }
+        EXPECT_TRUE(host->IsInvoking(one));
+        EXPECT_FALSE(host->IsInvoking(three));
+        EXPECT_FALSE(host->IsInvoking(stem));
+        host->CancelInvoke(two);
+        EXPECT_TRUE(host->IsInvoking(one)) << "names alike up to the kept text stay apart";
+        EXPECT_FALSE(host->IsInvoking(two));
+        Frames(3);
+    }
+    // As many calls waiting at once as the world makes room for from the start.
+    int many = 0;
+    for (std::size_t i = 0; i < World::kDelayedCallRoom; ++i) {
+        host->Invoke("Many", 0.05f * static_cast<float>(i % 4), [&many] { ++many; });
+    }
+    Frames(8);
+    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(ran, (std::vector<int>{3, 3, 3, 3, 0, 3}));
+    EXPECT_EQ(many, static_cast<int>(World::kDelayedCallRoom));
 }
 
 }  // namespace

@@ -11,7 +11,11 @@
 // goes to standard error:
 //   "alloc-count: N allocations between F s and T s of game time (frames A to B)"
 // and, for the first few counted allocations, the game time, size and a raw backtrace (addresses;
-// `addr2line -f -C -e beltbay` names them) of each. tests/e2e/allocations.sh runs it.
+// `addr2line -f -C -e beltbay` names them) of each. With BELTBAY_ALLOC_SITES=N the counted
+// allocations are also grouped by their whole backtrace, and the N call sites that allocated most
+// are printed, each with its count, first game time and backtrace:
+//   "alloc-count: site 1 of 7: 1376 allocations, first at 4.500 s, 32 bytes:"
+// tools/alloc-count/summarise.py names the frames. tests/e2e/allocations.sh runs the counter.
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -27,6 +31,7 @@ namespace {
 
 constexpr int kTraced = 64;  // at most; BELTBAY_ALLOC_TRACES (default 5) says how many
 constexpr int kDepth = 24;
+constexpr int kSites = 1024;  // distinct backtraces kept for the grouping (a power of two)
 
 std::atomic<bool> g_inWindow{false};
 std::atomic<long long> g_count{0};
@@ -47,6 +52,44 @@ struct Trace {
 };
 Trace g_traces[kTraced];
 
+// The allocations grouped by backtrace: an open-addressed table, filled only while grouping.
+struct Site {
+    long long count;
+    Trace first;
+};
+Site g_sites[kSites];
+int g_siteCount = 0;
+long long g_unsited = 0;  // allocations whose site found no room in the table
+long long g_sitesShown = 0;
+std::atomic_flag g_sitesLock = ATOMIC_FLAG_INIT;  // allocations may come from any thread
+
+std::size_t HashFrames(void* const* frames, int depth) {
+    std::size_t h = 1469598103934665603ull;
+    for (int i = 0; i < depth; ++i) {
+        h = (h ^ reinterpret_cast<std::size_t>(frames[i])) * 1099511628211ull;
+    }
+    return h;
+}
+
+void Group(const Trace& trace) {
+    const std::size_t h = HashFrames(trace.frames, trace.depth);
+    for (int probe = 0; probe < kSites; ++probe) {
+        Site& site = g_sites[(h + static_cast<std::size_t>(probe)) & (kSites - 1)];
+        if (site.count == 0) {
+            site.count = 1;
+            site.first = trace;
+            ++g_siteCount;
+            return;
+        }
+        if (site.first.depth == trace.depth &&
+            std::equal(trace.frames, trace.frames + trace.depth, site.first.frames)) {
+            ++site.count;
+            return;
+        }
+    }
+    ++g_unsited;
+}
+
 double EnvSeconds(const char* name, double fallback) {
     const char* text = std::getenv(name);
     if (text == nullptr || *text == '\0') {
@@ -62,14 +105,60 @@ void Count(std::size_t size) {
         return;
     }
     const long long n = g_count.fetch_add(1, std::memory_order_relaxed);
-    if (n < g_traced) {
+    if (n < g_traced || g_sitesShown > 0) {
         // backtrace() may allocate the first time it runs (it loads the unwinder): not counted.
         t_tracing = true;
-        Trace& t = g_traces[n];
+        Trace t;
         t.time = g_lastTime;
         t.size = size;
         t.depth = backtrace(t.frames, kDepth);
+        if (n < g_traced) {
+            g_traces[n] = t;
+        }
+        if (g_sitesShown > 0) {
+            while (g_sitesLock.test_and_set(std::memory_order_acquire)) {
+            }
+            Group(t);
+            g_sitesLock.clear(std::memory_order_release);
+        }
         t_tracing = false;
+    }
+}
+
+void Write(const char* text, int length) {
+    if (length > 0) {
+        [[maybe_unused]] const ssize_t w = ::write(2, text, static_cast<std::size_t>(length));
+    }
+}
+
+// The call sites that allocated most, most first.
+void ReportSites() {
+    if (g_sitesShown <= 0 || g_siteCount == 0) {
+        return;
+    }
+    static Site* order[kSites];
+    int n = 0;
+    for (Site& site : g_sites) {
+        if (site.count > 0) {
+            order[n++] = &site;
+        }
+    }
+    std::sort(order, order + n, [](const Site* a, const Site* b) {
+        return a->count != b->count ? a->count > b->count : a->first.time < b->first.time;
+    });
+    char line[256];
+    const int shown = static_cast<int>(std::min<long long>(n, g_sitesShown));
+    for (int i = 0; i < shown; ++i) {
+        const Site& site = *order[i];
+        Write(line,
+              std::snprintf(line, sizeof line,
+                            "alloc-count: site %d of %d: %lld allocations, first at %.3f s, %zu bytes:\n",
+                            i + 1, n, site.count, site.first.time, site.first.size));
+        backtrace_symbols_fd(site.first.frames, site.first.depth, 2);
+    }
+    if (g_unsited > 0) {
+        Write(line, std::snprintf(line, sizeof line,
+                                  "alloc-count: %lld allocations at further sites not grouped\n", g_unsited));
     }
 }
 
@@ -78,6 +167,7 @@ struct Report {
         g_from = EnvSeconds("BELTBAY_ALLOC_FROM", 0.0);
         g_to = EnvSeconds("BELTBAY_ALLOC_TO", 1e300);
         g_traced = static_cast<long long>(std::min(EnvSeconds("BELTBAY_ALLOC_TRACES", 5.0), double{kTraced}));
+        g_sitesShown = static_cast<long long>(std::max(EnvSeconds("BELTBAY_ALLOC_SITES", 0.0), 0.0));
         // Load the unwinder now, outside any window.
         void* frames[2];
         backtrace(frames, 2);
@@ -102,6 +192,7 @@ struct Report {
             }
             backtrace_symbols_fd(g_traces[i].frames, g_traces[i].depth, 2);
         }
+        ReportSites();
     }
 };
 Report g_report;

@@ -2,7 +2,12 @@
 
 namespace engine {
 
-void MainThreadQueue::Post(Task task) {
+MainThreadQueue::MainThreadQueue() {
+    m_tasks.reserve(kTaskRoom);
+    m_running.reserve(kTaskRoom);
+}
+
+void MainThreadQueue::PostTask(Task task) {
     std::lock_guard lock(m_mutex);
     m_tasks.push_back(std::move(task));
 }

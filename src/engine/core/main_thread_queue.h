@@ -1,8 +1,12 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "engine/core/inplace_call.h"
 
 namespace engine {
 
@@ -11,10 +15,25 @@ namespace engine {
 // code never runs on another thread and needs no locks.
 class MainThreadQueue {
   public:
-    using Task = std::function<void()>;
+    // Kept in place (up to eight pointers of captures): posting in play allocates nothing.
+    using Task = InplaceCall<64>;
+    // Room for this many waiting tasks from the start.
+    static constexpr std::size_t kTaskRoom = 64;
 
-    // Thread-safe. The task runs on the main thread during the next Drain().
-    void Post(Task task);
+    MainThreadQueue();
+
+    // Thread-safe. The task runs on the main thread during the next Drain(). A task whose captures
+    // pass the room (one-shot results of fetches and the like) is boxed on the heap: keep what is
+    // posted in play small.
+    template <typename F>
+    void Post(F&& task) {
+        using D = std::decay_t<F>;
+        if constexpr (std::is_same_v<D, Task> || Task::kFits<D>) {
+            PostTask(Task(std::forward<F>(task)));
+        } else {
+            PostTask(Task([boxed = std::make_unique<D>(std::forward<F>(task))] { (*boxed)(); }));
+        }
+    }
 
     // Main thread only. Runs every task posted before the call, in posting order; tasks posted
     // while draining wait for the next drain. Returns the number of tasks run.
@@ -24,6 +43,8 @@ class MainThreadQueue {
     std::size_t Pending() const;
 
   private:
+    void PostTask(Task task);
+
     mutable std::mutex m_mutex;
     std::vector<Task> m_tasks;
     std::vector<Task> m_running;  // reused between drains so a steady frame allocates nothing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -54,7 +55,7 @@ class InputScript {
         // Screen position of a named scene object; false when it cannot be seen.
         bool (*objectToScreen)(void* ctx, const std::string& path, Vec2& out) = nullptr;
         // Presses a UI button by its object name; false when there is none.
-        bool (*pressButton)(void* ctx, const std::string& name) = nullptr;
+        bool (*pressButton)(void* ctx, std::string_view name) = nullptr;
         void* ctx = nullptr;
     };
     void SetResolvers(const Resolvers& r) { m_resolvers = r; }

@@ -44,6 +44,7 @@ MeshLibrary::MeshLibrary() {
         std::make_shared<const MeshData>(MakeCylinder());
     m_primitives[static_cast<int>(PrimitiveMesh::Sphere)] = std::make_shared<const MeshData>(MakeSphere());
     m_primitives[static_cast<int>(PrimitiveMesh::Plane)] = std::make_shared<const MeshData>(MakePlane());
+    m_primitives[static_cast<int>(PrimitiveMesh::Cone)] = std::make_shared<const MeshData>(MakeCone());
 }
 
 std::shared_ptr<const MeshData> MeshLibrary::Find(std::string_view name) const {
@@ -192,6 +193,47 @@ MeshData MeshLibrary::MakePlane() {
     AddVertex(m, {0.5f, 0, -0.5f}, n, {1, 0});
     AddVertex(m, {-0.5f, 0, -0.5f}, n, {0, 0});
     AddQuad(m, 0, 1, 2, 3);
+    ComputeBounds(m);
+    return m;
+}
+
+MeshData MeshLibrary::MakeCone(int segments) {
+    MeshData m;
+    m.name = "cone";
+    const int n = segments < 3 ? 3 : segments;
+    constexpr float r = 0.5f;
+    constexpr float h = 0.5f;
+    const Vec3 tip(0, h, 0);
+    // The base ring turns from +x towards -z, as the cylinder's does, so each side facet
+    // tip-b-a is counter-clockwise seen from outside.
+    const auto ring = [n](int i) {
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(n);
+        return Vec3(std::cos(a), 0.f, -std::sin(a));
+    };
+    for (int i = 0; i < n; ++i) {
+        const Vec3 da = ring(i), db = ring(i + 1);
+        const Vec3 a = da * r + Vec3(0, -h, 0), b = db * r + Vec3(0, -h, 0);
+        const Vec3 normal = glm::normalize(glm::cross(a - tip, b - tip));
+        const std::uint32_t k = Base(m);
+        const float u0 = static_cast<float>(i) / static_cast<float>(n);
+        const float u1 = static_cast<float>(i + 1) / static_cast<float>(n);
+        AddVertex(m, tip, normal, {(u0 + u1) * 0.5f, 1});
+        AddVertex(m, a, normal, {u0, 0});
+        AddVertex(m, b, normal, {u1, 0});
+        AddTriangle(m, k, k + 1, k + 2);
+    }
+    // The base: a centre and a ring, facing down.
+    const Vec3 down(0, -1, 0);
+    const std::uint32_t centre = Base(m);
+    AddVertex(m, {0, -h, 0}, down, {0.5f, 0.5f});
+    for (int i = 0; i < n; ++i) {
+        const Vec3 d = ring(i);
+        AddVertex(m, d * r + Vec3(0, -h, 0), down, {0.5f + d.x * 0.5f, 0.5f - d.z * 0.5f});
+    }
+    for (int i = 0; i < n; ++i) {
+        AddTriangle(m, centre, centre + 1 + static_cast<std::uint32_t>((i + 1) % n),
+                    centre + 1 + static_cast<std::uint32_t>(i));
+    }
     ComputeBounds(m);
     return m;
 }

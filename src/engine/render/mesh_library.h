@@ -28,7 +28,7 @@ struct MeshData {
     std::size_t triangleCount() const { return indices.size() / 3; }
 };
 
-enum class PrimitiveMesh : std::uint8_t { Box, Cylinder, Sphere, Plane };
+enum class PrimitiveMesh : std::uint8_t { Box, Cylinder, Sphere, Plane, Cone };
 
 // The meshes renderers can name: the procedural primitives, made once, and meshes that code
 // registers by name (composites of primitives, for instance). Shared by the whole program on
@@ -37,12 +37,13 @@ enum class PrimitiveMesh : std::uint8_t { Box, Cylinder, Sphere, Plane };
 // each once.
 //
 // Primitive sizes, all centred on the origin: "box" 1 x 1 x 1; "cylinder" diameter 1 across x and z,
-// height 1 along y; "sphere" diameter 1; "plane" 1 x 1 in x and z, facing +y.
+// height 1 along y; "sphere" diameter 1; "plane" 1 x 1 in x and z, facing +y; "cone" a base of
+// diameter 1 at y = -0.5 and its tip at y = +0.5 (an arrow head, a marker).
 class MeshLibrary {
   public:
     static MeshLibrary& Shared();
 
-    // A primitive by name ("box", "cylinder", "sphere", "plane") or a registered mesh; null when
+    // A primitive by name ("box", "cylinder", "sphere", "plane", "cone") or a registered mesh; null when
     // there is none of that name.
     std::shared_ptr<const MeshData> Find(std::string_view name) const;
     const std::shared_ptr<const MeshData>& Primitive(PrimitiveMesh kind) const;
@@ -56,13 +57,15 @@ class MeshLibrary {
     static MeshData MakeCylinder(int segments = 12);
     static MeshData MakeSphere(int rings = 8, int segments = 12);
     static MeshData MakePlane();
+    // Flat-shaded: every side facet has its own normal, as the low-poly look wants.
+    static MeshData MakeCone(int segments = 12);
     // Appends `part`, placed by `transform`, to `into` (for composite meshes).
     static void AppendTransformed(MeshData& into, const MeshData& part, const Mat4& transform);
     static void ComputeBounds(MeshData& mesh);
 
   private:
     MeshLibrary();
-    std::shared_ptr<const MeshData> m_primitives[4];
+    std::shared_ptr<const MeshData> m_primitives[5];
     mutable std::mutex m_mutex;  // guards m_named
     std::map<std::string, std::shared_ptr<const MeshData>, std::less<>> m_named;
 };

@@ -33,6 +33,8 @@ const char* PrimitiveName(PrimitiveMesh kind) {
             return "sphere";
         case PrimitiveMesh::Plane:
             return "plane";
+        case PrimitiveMesh::Cone:
+            return "cone";
     }
     return "box";
 }

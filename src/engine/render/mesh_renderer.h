@@ -14,7 +14,7 @@ namespace engine {
 class Camera;
 
 // Draws a mesh with a material at its node's transform. Scene fields: "mesh" (a primitive name —
-// "box", "cylinder", "sphere", "plane" — or a mesh registered in MeshLibrary) and "material" (a name
+// "box", "cylinder", "sphere", "plane", "cone" — or a mesh registered in MeshLibrary) and "material" (a name
 // in the world's MaterialLibrary). Enabling and disabling the component shows and hides it.
 class MeshRenderer : public Component {
   public:

@@ -57,9 +57,9 @@ void Component::StopAllRoutines() {
     world().StopRoutinesOf(this);
 }
 
-void Component::Invoke(std::string_view name, float delay, std::function<void()> call) {
+void Component::Invoke(std::string_view name, float delay, DelayedCallback call) {
     World& w = world();
-    World::DelayedCall dc{this, std::string(name), w.time().time() + static_cast<double>(delay),
+    World::DelayedCall dc{this, DelayedCallName(name), w.time().time() + static_cast<double>(delay),
                           std::move(call), false};
     if (w.m_runningDelayed) {
         w.m_delayedIncoming.push_back(std::move(dc));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/inplace_call.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/routine.h"
 
@@ -28,6 +29,10 @@ enum CallbackFlags : std::uint8_t {
 //   FixedUpdate / Update / LateUpdate while active and enabled
 //   OnDisable  each time it stops being active and enabled
 //   OnDestroy  once, when destroyed (if it was awakened)
+// What a delayed call runs, kept inside the call's record: captures of up to six pointers (a
+// bigger capture does not compile), so that scheduling a call in play never allocates.
+using DelayedCallback = InplaceCall<48>;
+
 class Component {
   public:
     Component() = default;
@@ -77,8 +82,9 @@ class Component {
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-    // Delayed calls by name, after `delay` seconds of game time.
-    void Invoke(std::string_view name, float delay, std::function<void()> call);
+    // Delayed calls by name, after `delay` seconds of game time. Neither the name (of any length)
+    // nor the call is copied to the heap.
+    void Invoke(std::string_view name, float delay, DelayedCallback call);
     void CancelInvoke(std::string_view name);
     void CancelInvoke();
     bool IsInvoking(std::string_view name) const;

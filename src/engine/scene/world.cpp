@@ -10,6 +10,8 @@ namespace engine {
 
 World::World(std::uint64_t seed) : m_random(seed), m_root(new Node(*this, "")) {
     MakeCurrent();
+    m_delayed.reserve(kDelayedCallRoom);
+    m_delayedIncoming.reserve(kDelayedCallRoom);
 }
 
 World::~World() {
@@ -295,7 +297,7 @@ void World::RunDelayedCalls() {
         DelayedCall& dc = m_delayed[i];
         if (!dc.cancelled && dc.due <= now + kTimeTolerance) {
             dc.cancelled = true;
-            std::function<void()> call = std::move(dc.call);
+            DelayedCallback call = std::move(dc.call);
             if (call) {
                 call();
             }

@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/scene/component.h"
+#include "engine/scene/delayed_call_name.h"
 #include "engine/scene/node.h"
 
 namespace engine {
@@ -40,6 +41,9 @@ class WorldSystem {
 //   8. routines waiting for the end of the frame; deferred destruction; a pending scene load
 class World {
   public:
+    // Room for this many delayed calls (Component::Invoke) waiting at once, from the start.
+    static constexpr std::size_t kDelayedCallRoom = 64;
+
     explicit World(std::uint64_t seed = 1);
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -130,9 +134,9 @@ class World {
 
     struct DelayedCall {
         Component* owner;
-        std::string name;
+        DelayedCallName name;
         double due;
-        std::function<void()> call;
+        DelayedCallback call;
         bool cancelled;
     };
 

@@ -23,6 +23,9 @@ class Canvas : public Component {
   public:
     static constexpr float kReferenceWidth = 1080.f;
     static constexpr float kReferenceHeight = 1920.f;
+    // The world's list of canvases has room for this many from the first one on (and for twice
+    // the canvases that exist past that), so that showing a screen in play never grows it.
+    static constexpr std::size_t kCanvasRoom = 256;
 
     Vec2 referenceResolution{kReferenceWidth, kReferenceHeight};
     float matchWidthOrHeight = 0.f;
@@ -42,6 +45,8 @@ class Canvas : public Component {
     static const std::vector<Canvas*>& allCanvases();
     static const std::vector<Canvas*>& allCanvases(const World& world);
 
+    void Awake() override;
+    void OnDestroy() override;
     void OnEnable() override;
     void OnDisable() override;
     void Reflect(FieldVisitor& v) override;

@@ -29,7 +29,7 @@ const Touch* FindFinger(const Input& input, int finger) {
 UiEventSystem::UiEventSystem(World& world) : m_world(world) {
     world.state().Attach(this);
     world.AddSystem(this);
-    m_canvases.reserve(8);
+    m_canvases.reserve(Canvas::kCanvasRoom);
 }
 
 UiEventSystem::~UiEventSystem() {
@@ -234,6 +234,24 @@ void UiEventSystem::Focus(UiTextInput* input) {
     }
 }
 
+// The first active, enabled, interactable button named `name` at or below `node`, depth first;
+// walked in place, with no list of every button.
+UiButton* UiEventSystem::FindPressable(const Node& node, std::string_view name) {
+    if (!node.activeInHierarchy()) {
+        return nullptr;
+    }
+    if (UiButton* b = node.GetComponent<UiButton>();
+        b != nullptr && b->name() == name && b->isActiveAndEnabled() && b->interactable) {
+        return b;
+    }
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        if (UiButton* b = FindPressable(*node.GetChild(i), name)) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
 bool UiEventSystem::PressButton(std::string_view name) {
     UiButton* found = nullptr;
     UiLayout::SortedCanvases(m_world, m_canvases);
@@ -249,18 +267,13 @@ bool UiEventSystem::PressButton(std::string_view name) {
         });
     }
     if (found == nullptr) {
-        // A button outside every canvas still counts.
-        for (UiButton* b : m_world.FindComponents<UiButton>(false)) {
-            if (b->name() == name && b->isActiveAndEnabled() && b->interactable) {
-                found = b;
-                break;
-            }
-        }
+        // A button outside every canvas still counts: the first one, depth first.
+        found = FindPressable(m_world.root(), name);
     }
     return found != nullptr && found->Click();
 }
 
-bool UiEventSystem::PressButtonResolver(void* /*ctx*/, const std::string& name) {
+bool UiEventSystem::PressButtonResolver(void* /*ctx*/, std::string_view name) {
     World* world = World::Current();
     UiEventSystem* events = world != nullptr ? Of(*world) : nullptr;
     return events != nullptr && events->PressButton(name);

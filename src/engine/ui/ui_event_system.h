@@ -67,7 +67,7 @@ class UiEventSystem : public WorldSystem {
     bool PressButton(std::string_view name);
     // The "press" resolver of scripted input: PressButton on the event system of the current world
     // (World::Current; `ctx` is left to the other resolvers).
-    static bool PressButtonResolver(void* ctx, const std::string& name);
+    static bool PressButtonResolver(void* ctx, std::string_view name);
     // `base` with its pressButton set to PressButtonResolver.
     static InputScript::Resolvers WithPressResolver(InputScript::Resolvers base = {});
 
@@ -91,6 +91,7 @@ class UiEventSystem : public WorldSystem {
     void NotifyClick(UiButton& button);
 
   private:
+    static UiButton* FindPressable(const Node& node, std::string_view name);
     void ProcessPointer();
     void ProcessTyping();
     void BeginPress(const Touch& touch);

@@ -121,7 +121,12 @@ bool UiLayout::HierarchyBefore(const Node& a, const Node& b) {
 
 void UiLayout::SortedCanvases(const World& world, std::vector<Canvas*>& out) {
     out.clear();
-    for (Canvas* c : Canvas::allCanvases(world)) {
+    const std::vector<Canvas*>& all = Canvas::allCanvases(world);
+    // The list has room for every canvas the world has made room for.
+    if (out.capacity() < all.capacity()) {
+        out.reserve(all.capacity());
+    }
+    for (Canvas* c : all) {
         if (&c->world() == &world && c->isActiveAndEnabled() && c->isRootCanvas()) {
             out.push_back(c);
         }

@@ -1,8 +1,33 @@
 #include "services/ads/ad_event_dispatcher.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace services {
 
-std::vector<AdEventHandler>& AdEventDispatcher::Handlers::For(AdFormat format) {
+namespace {
+
+void MakeRoom(AdEvent& event) {
+    for (std::string* text : {&event.adUnitId, &event.placement, &event.error.message, &event.reward.label}) {
+        text->reserve(AdEventDispatcher::kTextRoom);
+    }
+}
+
+// Copies into `to`'s texts, which keep their room.
+void CopyInto(AdEvent& to, const AdEvent& from) {
+    to.format = from.format;
+    to.type = from.type;
+    to.adUnitId.assign(from.adUnitId);
+    to.placement.assign(from.placement);
+    to.error.code = from.error.code;
+    to.error.message.assign(from.error.message);
+    to.reward.label.assign(from.reward.label);
+    to.reward.amount = from.reward.amount;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<const AdEventHandler>>& AdEventDispatcher::Handlers::For(AdFormat format) {
     switch (format) {
         case AdFormat::Interstitial:
             return interstitial;
@@ -14,37 +39,79 @@ std::vector<AdEventHandler>& AdEventDispatcher::Handlers::For(AdFormat format) {
     return banner;
 }
 
+void AdEventDispatcher::Handlers::Push(const AdEvent& event) {
+    std::lock_guard lock(mutex);
+    if (count == waiting.size()) {
+        // Full: the ring is unrolled and grows (only past a peak it was never sized for).
+        std::rotate(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(head), waiting.end());
+        head = 0;
+        waiting.resize(waiting.size() * 2 + 1);
+        for (std::size_t i = count; i < waiting.size(); ++i) {
+            MakeRoom(waiting[i]);
+        }
+    }
+    CopyInto(waiting[(head + count) % waiting.size()], event);
+    ++count;
+}
+
+void AdEventDispatcher::Handlers::DispatchOldest() {
+    // A handler that drains the queue itself hands out events nested in this one: those are copied.
+    AdEvent nested;
+    AdEvent& event = depth == 0 ? current : nested;
+    {
+        std::lock_guard lock(mutex);
+        if (count == 0) {
+            return;
+        }
+        CopyInto(event, waiting[head]);
+        head = (head + 1) % waiting.size();
+        --count;
+    }
+    ++depth;
+    auto& list = For(event.format);
+    // By index and holding each handler: a handler may subscribe another one while it runs.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::shared_ptr<const AdEventHandler> handler = list[i];
+        (*handler)(event);
+    }
+    --depth;
+}
+
 AdEventDispatcher::AdEventDispatcher(engine::MainThreadQueue& queue)
-    : m_queue(queue), m_handlers(std::make_shared<Handlers>()) {}
+    : m_queue(queue), m_handlers(std::make_shared<Handlers>()) {
+    m_handlers->waiting.resize(kEventRoom);
+    for (AdEvent& event : m_handlers->waiting) {
+        MakeRoom(event);
+    }
+    MakeRoom(m_handlers->current);
+}
 
 void AdEventDispatcher::AddInitializedHandler(std::function<void()> handler) {
-    m_handlers->initialized.push_back(std::move(handler));
+    m_handlers->initialized.push_back(std::make_shared<const std::function<void()>>(std::move(handler)));
 }
 
 void AdEventDispatcher::AddHandler(AdFormat format, AdEventHandler handler) {
-    m_handlers->For(format).push_back(std::move(handler));
+    m_handlers->For(format).push_back(std::make_shared<const AdEventHandler>(std::move(handler)));
 }
 
 void AdEventDispatcher::PostInitialized() {
     m_queue.Post([weak = std::weak_ptr<Handlers>(m_handlers)] {
         if (auto handlers = weak.lock()) {
-            // By index and by copy: a handler may subscribe another one while it runs.
+            // By index and holding each handler: a handler may subscribe another one while it runs.
             for (std::size_t i = 0; i < handlers->initialized.size(); ++i) {
-                auto handler = handlers->initialized[i];
-                handler();
+                const auto handler = handlers->initialized[i];
+                (*handler)();
             }
         }
     });
 }
 
-void AdEventDispatcher::Post(AdEvent event) {
-    m_queue.Post([weak = std::weak_ptr<Handlers>(m_handlers), event = std::move(event)] {
+void AdEventDispatcher::Post(const AdEvent& event) {
+    // Each task hands out the oldest waiting event, so events reach the handlers in posting order.
+    m_handlers->Push(event);
+    m_queue.Post([weak = std::weak_ptr<Handlers>(m_handlers)] {
         if (auto handlers = weak.lock()) {
-            auto& list = handlers->For(event.format);
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                auto handler = list[i];
-                handler(event);
-            }
+            handlers->DispatchOldest();
         }
     });
 }

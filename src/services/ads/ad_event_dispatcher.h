@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/main_thread_queue.h"
@@ -11,23 +13,44 @@ namespace services {
 
 // Holds the game's ad handlers and hands events to them through the main-thread queue. Events
 // posted before the dispatcher is destroyed are dropped safely if the queue drains later.
+//
+// Posting allocates nothing once the dispatcher has its room: the events wait in slots it keeps
+// (their texts reuse their room), and each queued task takes the oldest.
 class AdEventDispatcher {
   public:
+    // Events that may wait at once before more room is made, and the text room of each.
+    static constexpr std::size_t kEventRoom = 16;
+    static constexpr std::size_t kTextRoom = 64;
+
     explicit AdEventDispatcher(engine::MainThreadQueue& queue);
 
     void AddInitializedHandler(std::function<void()> handler);
     void AddHandler(AdFormat format, AdEventHandler handler);
 
     void PostInitialized();
-    void Post(AdEvent event);
+    // Thread-safe.
+    void Post(const AdEvent& event);
 
   private:
     struct Handlers {
-        std::vector<std::function<void()>> initialized;
-        std::vector<AdEventHandler> interstitial;
-        std::vector<AdEventHandler> rewarded;
-        std::vector<AdEventHandler> banner;
-        std::vector<AdEventHandler>& For(AdFormat format);
+        // Shared so that a handler is held, not copied, while it runs.
+        std::vector<std::shared_ptr<const std::function<void()>>> initialized;
+        std::vector<std::shared_ptr<const AdEventHandler>> interstitial;
+        std::vector<std::shared_ptr<const AdEventHandler>> rewarded;
+        std::vector<std::shared_ptr<const AdEventHandler>> banner;
+        std::vector<std::shared_ptr<const AdEventHandler>>& For(AdFormat format);
+
+        // The events waiting, oldest at `head`, in a ring of slots.
+        std::mutex mutex;
+        std::vector<AdEvent> waiting;
+        std::size_t head = 0;
+        std::size_t count = 0;
+        // The event being handed out, and how deep hand-outs are nested.
+        AdEvent current;
+        int depth = 0;
+
+        void Push(const AdEvent& event);
+        void DispatchOldest();
     };
 
     engine::MainThreadQueue& m_queue;

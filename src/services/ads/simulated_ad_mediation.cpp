@@ -37,7 +37,12 @@ RewardedOutcome AdSimulationConfig::ParseRewardedOutcome(const std::string& text
 }
 
 SimulatedAdMediation::SimulatedAdMediation(const AdSimulationConfig& config, engine::MainThreadQueue& queue)
-    : m_config(config), m_dispatcher(queue), m_random(config.seed) {}
+    : m_config(config), m_dispatcher(queue), m_random(config.seed) {
+    for (std::string* text : {&m_event.adUnitId, &m_event.placement, &m_event.error.message,
+                              &m_event.reward.label, &m_card.adUnitId, &m_card.placement}) {
+        text->reserve(AdEventDispatcher::kTextRoom);
+    }
+}
 
 double SimulatedAdMediation::Draw() {
     return static_cast<double>(m_random() >> 11) * 0x1.0p-53;
@@ -77,30 +82,32 @@ void SimulatedAdMediation::AddBannerHandler(AdEventHandler handler) {
     m_dispatcher.AddHandler(AdFormat::Banner, std::move(handler));
 }
 
-void SimulatedAdMediation::PostEvent(AdFormat format, AdEventType type, const std::string& adUnitId,
-                                     const std::string& placement, AdError error) {
+void SimulatedAdMediation::PostEvent(AdFormat format, AdEventType type, std::string_view adUnitId,
+                                     std::string_view placement, AdErrorCode error,
+                                     std::string_view message) {
     engine::log::Debug("ad {} {}", AdFormatName(format), AdEventTypeName(type));
-    AdEvent event;
+    AdEvent& event = m_event;
     event.format = format;
     event.type = type;
-    event.adUnitId = adUnitId;
-    event.placement = placement;
-    event.error = std::move(error);
-    if (type == AdEventType::RewardReceived) {
-        event.reward = AdReward{"reward", 1};
-    }
-    m_dispatcher.Post(std::move(event));
+    event.adUnitId.assign(adUnitId);
+    event.placement.assign(placement);
+    event.error.code = error;
+    event.error.message.assign(message);
+    const bool reward = type == AdEventType::RewardReceived;
+    event.reward.label.assign(reward ? "reward" : "");
+    event.reward.amount = reward ? 1 : 0;
+    m_dispatcher.Post(event);
 }
 
 void SimulatedAdMediation::Load(Slot& slot, const std::string& adUnitId) {
     if (!m_initialized) {
-        PostEvent(slot.format, AdEventType::LoadFailed, adUnitId, {},
-                  AdError{AdErrorCode::NotInitialized, "the SDK is not initialised"});
+        PostEvent(slot.format, AdEventType::LoadFailed, adUnitId, {}, AdErrorCode::NotInitialized,
+                  "the SDK is not initialised");
         return;
     }
     if (adUnitId.empty()) {
-        PostEvent(slot.format, AdEventType::LoadFailed, adUnitId, {},
-                  AdError{AdErrorCode::NetworkError, "no ad unit identifier"});
+        PostEvent(slot.format, AdEventType::LoadFailed, adUnitId, {}, AdErrorCode::NetworkError,
+                  "no ad unit identifier");
         return;
     }
     if (slot.state != SlotState::Empty && slot.adUnitId == adUnitId) {
@@ -114,14 +121,13 @@ void SimulatedAdMediation::Load(Slot& slot, const std::string& adUnitId) {
 void SimulatedAdMediation::Resolve(Slot& slot) {
     if (Draw() < m_config.loadFailureRate) {
         slot.state = SlotState::Empty;
-        PostEvent(slot.format, AdEventType::LoadFailed, slot.adUnitId, {},
-                  AdError{AdErrorCode::NetworkError, "simulated network error"});
+        PostEvent(slot.format, AdEventType::LoadFailed, slot.adUnitId, {}, AdErrorCode::NetworkError,
+                  "simulated network error");
         return;
     }
     if (Draw() >= m_config.fillRate) {
         slot.state = SlotState::Empty;
-        PostEvent(slot.format, AdEventType::LoadFailed, slot.adUnitId, {},
-                  AdError{AdErrorCode::NoFill, "no fill"});
+        PostEvent(slot.format, AdEventType::LoadFailed, slot.adUnitId, {}, AdErrorCode::NoFill, "no fill");
         return;
     }
     slot.state = SlotState::Ready;
@@ -135,28 +141,29 @@ void SimulatedAdMediation::Resolve(Slot& slot) {
 }
 
 void SimulatedAdMediation::Show(Slot& slot, const std::string& adUnitId, const std::string& placement) {
-    if (m_card) {
-        PostEvent(slot.format, AdEventType::DisplayFailed, adUnitId, placement,
-                  AdError{AdErrorCode::AlreadyShowing, "another ad is on screen"});
+    if (m_cardShown) {
+        PostEvent(slot.format, AdEventType::DisplayFailed, adUnitId, placement, AdErrorCode::AlreadyShowing,
+                  "another ad is on screen");
         return;
     }
     if (slot.state != SlotState::Ready || slot.adUnitId != adUnitId) {
-        PostEvent(slot.format, AdEventType::DisplayFailed, adUnitId, placement,
-                  AdError{AdErrorCode::NotReady, "no ad loaded for this unit"});
+        PostEvent(slot.format, AdEventType::DisplayFailed, adUnitId, placement, AdErrorCode::NotReady,
+                  "no ad loaded for this unit");
         return;
     }
     slot.state = SlotState::Empty;  // a loaded ad is shown once
     const bool scriptedFailure =
         slot.format == AdFormat::Rewarded && m_config.rewardedOutcome == RewardedOutcome::Fail;
     if (scriptedFailure || Draw() < m_config.displayFailureRate) {
-        PostEvent(slot.format, AdEventType::DisplayFailed, adUnitId, placement,
-                  AdError{AdErrorCode::DisplayError, "simulated display failure"});
+        PostEvent(slot.format, AdEventType::DisplayFailed, adUnitId, placement, AdErrorCode::DisplayError,
+                  "simulated display failure");
         return;
     }
-    AdCard card;
+    AdCard& card = m_card;
     card.format = slot.format;
-    card.adUnitId = adUnitId;
-    card.placement = placement;
+    card.adUnitId.assign(adUnitId);
+    card.placement.assign(placement);
+    card.elapsedSeconds = 0;
     if (slot.format == AdFormat::Interstitial) {
         card.remainingSeconds = m_config.interstitialCloseDelaySeconds;
         card.canClose = m_config.interstitialCloseDelaySeconds <= 0;
@@ -164,7 +171,7 @@ void SimulatedAdMediation::Show(Slot& slot, const std::string& adUnitId, const s
         card.remainingSeconds = m_config.rewardedDurationSeconds;
         card.canClose = true;
     }
-    m_card = std::move(card);
+    m_cardShown = true;
     PostEvent(slot.format, AdEventType::Displayed, adUnitId, placement);
     PostEvent(slot.format, AdEventType::RevenuePaid, adUnitId, placement);
 }
@@ -228,25 +235,24 @@ void SimulatedAdMediation::HideBanner(const std::string& adUnitId) {
 }
 
 const AdCard* SimulatedAdMediation::ShownCard() const {
-    return m_card ? &*m_card : nullptr;
+    return m_cardShown ? &m_card : nullptr;
 }
 
 bool SimulatedAdMediation::CloseShownAd() {
-    if (!m_card) {
+    if (!m_cardShown) {
         return false;
     }
-    if (m_card->format == AdFormat::Interstitial && !m_card->canClose) {
+    if (m_card.format == AdFormat::Interstitial && !m_card.canClose) {
         return false;
     }
-    const AdCard card = std::move(*m_card);
-    m_card.reset();
-    PostEvent(card.format, AdEventType::Hidden, card.adUnitId, card.placement);
+    TakeDownCard();
+    PostEvent(m_card.format, AdEventType::Hidden, m_card.adUnitId, m_card.placement);
     return true;
 }
 
 void SimulatedAdMediation::ClickShownAd() {
-    if (m_card) {
-        PostEvent(m_card->format, AdEventType::Clicked, m_card->adUnitId, m_card->placement);
+    if (m_cardShown) {
+        PostEvent(m_card.format, AdEventType::Clicked, m_card.adUnitId, m_card.placement);
     }
 }
 
@@ -278,31 +284,30 @@ void SimulatedAdMediation::Tick(double realSeconds) {
             }
         }
     }
-    if (!m_card) {
+    if (!m_cardShown) {
         return;
     }
-    m_card->elapsedSeconds += realSeconds;
-    if (m_card->format == AdFormat::Interstitial) {
+    m_card.elapsedSeconds += realSeconds;
+    if (m_card.format == AdFormat::Interstitial) {
         const double delay = m_config.interstitialCloseDelaySeconds;
-        m_card->remainingSeconds = std::max(0.0, delay - m_card->elapsedSeconds);
-        m_card->canClose = m_card->elapsedSeconds >= delay;
-        if (m_card->canClose && m_config.autoCloseInterstitial) {
+        m_card.remainingSeconds = std::max(0.0, delay - m_card.elapsedSeconds);
+        m_card.canClose = m_card.elapsedSeconds >= delay;
+        if (m_card.canClose && m_config.autoCloseInterstitial) {
             CloseShownAd();
         }
         return;
     }
     const double duration = m_config.rewardedDurationSeconds;
-    if (m_config.rewardedOutcome == RewardedOutcome::CloseEarly && m_card->elapsedSeconds >= duration / 2) {
+    if (m_config.rewardedOutcome == RewardedOutcome::CloseEarly && m_card.elapsedSeconds >= duration / 2) {
         CloseShownAd();  // closed half-way: no reward
         return;
     }
-    m_card->remainingSeconds = std::max(0.0, duration - m_card->elapsedSeconds);
-    if (m_card->elapsedSeconds >= duration) {
+    m_card.remainingSeconds = std::max(0.0, duration - m_card.elapsedSeconds);
+    if (m_card.elapsedSeconds >= duration) {
         // The video ran to its end: the reward comes first, then the card closes by itself.
-        const AdCard card = std::move(*m_card);
-        m_card.reset();
-        PostEvent(card.format, AdEventType::RewardReceived, card.adUnitId, card.placement);
-        PostEvent(card.format, AdEventType::Hidden, card.adUnitId, card.placement);
+        TakeDownCard();
+        PostEvent(m_card.format, AdEventType::RewardReceived, m_card.adUnitId, m_card.placement);
+        PostEvent(m_card.format, AdEventType::Hidden, m_card.adUnitId, m_card.placement);
     }
 }
 

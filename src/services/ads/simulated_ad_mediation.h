@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "engine/core/main_thread_queue.h"
 #include "services/ads/ad_event_dispatcher.h"
@@ -90,8 +90,11 @@ class SimulatedAdMediation final : public AdMediation {
     void Load(Slot& slot, const std::string& adUnitId);
     void Show(Slot& slot, const std::string& adUnitId, const std::string& placement);
     void Resolve(Slot& slot);
-    void PostEvent(AdFormat format, AdEventType type, const std::string& adUnitId,
-                   const std::string& placement = {}, AdError error = {});
+    void PostEvent(AdFormat format, AdEventType type, std::string_view adUnitId,
+                   std::string_view placement = {}, AdErrorCode error = AdErrorCode::None,
+                   std::string_view message = {});
+    // Closes the card on screen: it is no longer shown.
+    void TakeDownCard() { m_cardShown = false; }
     // A uniform draw in [0, 1) from the seeded generator, the same on every standard library.
     double Draw();
 
@@ -105,7 +108,11 @@ class SimulatedAdMediation final : public AdMediation {
     Slot m_bannerSlot{AdFormat::Banner};
     BannerState m_banner;
     bool m_bannerExpanded = false;
-    std::optional<AdCard> m_card;
+    // The card on screen while m_cardShown; kept between ads so that its texts keep their room.
+    AdCard m_card;
+    bool m_cardShown = false;
+    // The event being posted, kept so that its texts keep their room.
+    AdEvent m_event;
 };
 
 }  // namespace services

@@ -2,35 +2,12 @@
 
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/log.h"
 #include "services/app/data_dir.h"
 #include "services/app/private_file.h"
 #include "services/app/utc_time.h"
 
 namespace services {
-
-namespace {
-
-nlohmann::json ParametersJson(std::span<const EventParameter> parameters) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& parameter : parameters) {
-        nlohmann::json entry;
-        entry["name"] = parameter.name;
-        entry["type"] = EventValueTypeName(parameter.value);
-        std::visit([&](const auto& v) { entry["value"] = v; }, parameter.value);
-        list.push_back(std::move(entry));
-    }
-    return list;
-}
-
-std::string Dump(const nlohmann::json& json) {
-    // Invalid UTF-8 from a caller is replaced rather than thrown on.
-    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-}  // namespace
 
 JsonlEventSink::JsonlEventSink(const std::filesystem::path& dataDir, std::vector<std::string> secrets,
                                const EventUploadOptions& upload, Clock clock, std::uintmax_t fileLimit)
@@ -59,17 +36,35 @@ JsonlEventSink::~JsonlEventSink() {
     }
 }
 
-std::string JsonlEventSink::FormatLine(std::chrono::system_clock::time_point time, EventService service,
-                                       std::string_view name, std::span<const EventParameter> parameters) {
-    nlohmann::json line;
-    line["time"] = FormatUtcIso8601(time);
-    line["service"] = EventServiceName(service);
-    line["name"] = std::string(name);
-    line["parameters"] = ParametersJson(parameters);
-    return Dump(line);
+std::string_view JsonlEventSink::Build(EventLineWriter& writer, std::chrono::system_clock::time_point time,
+                                       EventService service, std::string_view name,
+                                       std::span<const EventParameter> parameters, JsonlEventSink* scrub) {
+    const auto clean = [scrub](std::string_view text) {
+        return scrub != nullptr ? scrub->Scrub(text) : text;
+    };
+    writer.Begin(clean(name));
+    for (const auto& parameter : parameters) {
+        const std::string_view parameterName = clean(parameter.name);
+        if (const auto* text = std::get_if<std::string>(&parameter.value)) {
+            writer.AddText(parameterName, clean(*text));
+        } else if (const auto* number = std::get_if<std::int64_t>(&parameter.value)) {
+            writer.AddNumber(parameterName, *number);
+        } else {
+            writer.AddNumber(parameterName, std::get<double>(parameter.value));
+        }
+    }
+    UtcIso8601Text text;
+    return writer.End(service, FormatUtcIso8601(time, text));
 }
 
-std::string JsonlEventSink::Scrub(std::string_view text) {
+std::string JsonlEventSink::FormatLine(std::chrono::system_clock::time_point time, EventService service,
+                                       std::string_view name, std::span<const EventParameter> parameters) {
+    EventLineWriter writer;
+    const std::string_view line = Build(writer, time, service, name, parameters, nullptr);
+    return std::string(line.substr(0, line.size() - 1));
+}
+
+std::string_view JsonlEventSink::Scrub(std::string_view text) {
     for (const auto& secret : m_secrets) {
         if (text.find(secret) != std::string_view::npos) {
             if (!m_scrubLogged) {
@@ -79,7 +74,7 @@ std::string JsonlEventSink::Scrub(std::string_view text) {
             return "<redacted>";
         }
     }
-    return std::string(text);
+    return text;
 }
 
 void JsonlEventSink::RotateIfFull(std::size_t bytes) {
@@ -101,18 +96,8 @@ void JsonlEventSink::RotateIfFull(std::size_t bytes) {
 
 void JsonlEventSink::Record(EventService service, std::string_view name,
                             std::span<const EventParameter> parameters) {
-    std::vector<EventParameter> clean;
-    clean.reserve(parameters.size());
-    for (const auto& parameter : parameters) {
-        EventParameter copy{Scrub(parameter.name), parameter.value};
-        if (auto* text = std::get_if<std::string>(&copy.value)) {
-            *text = Scrub(*text);
-        }
-        clean.push_back(std::move(copy));
-    }
-    std::string line = FormatLine(m_clock(), service, Scrub(name), clean);
+    const std::string_view line = Build(m_writer, m_clock(), service, name, parameters, this);
     if (m_fd >= 0) {
-        line += '\n';
         RotateIfFull(line.size());
         if (m_fd >= 0) {
             m_fileSize += line.size();
@@ -121,10 +106,9 @@ void JsonlEventSink::Record(EventService service, std::string_view name,
                 engine::log::Error("cannot append to {}; later events may be lost", m_path.string());
             }
         }
-        line.pop_back();
     }
     if (m_uploader) {
-        m_uploader->Enqueue(std::move(line));
+        m_uploader->Enqueue(std::string(line.substr(0, line.size() - 1)));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "services/analytics/event_line_writer.h"
 #include "services/analytics/event_sink.h"
 #include "services/analytics/event_uploader.h"
 
@@ -51,7 +52,12 @@ class JsonlEventSink final : public EventSink {
                                   std::string_view name, std::span<const EventParameter> parameters);
 
   private:
-    std::string Scrub(std::string_view text);
+    std::string_view Scrub(std::string_view text);
+    // Builds the event's line (with its newline) in the writer, names and texts scrubbed when
+    // `scrub`; the view is the writer's.
+    static std::string_view Build(EventLineWriter& writer, std::chrono::system_clock::time_point time,
+                                  EventService service, std::string_view name,
+                                  std::span<const EventParameter> parameters, JsonlEventSink* scrub);
     // Starts a new file when `bytes` more would pass the limit.
     void RotateIfFull(std::size_t bytes);
 
@@ -64,6 +70,7 @@ class JsonlEventSink final : public EventSink {
     bool m_writeFailed = false;
     bool m_scrubLogged = false;
     std::unique_ptr<EventUploader> m_uploader;
+    EventLineWriter m_writer;  // each event's line is built in its kept buffer
 };
 
 }  // namespace services

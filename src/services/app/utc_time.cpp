@@ -1,5 +1,7 @@
 #include "services/app/utc_time.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cstdio>
 
@@ -8,16 +10,22 @@ namespace services {
 namespace chr = std::chrono;
 
 std::string FormatUtcIso8601(chr::system_clock::time_point time) {
+    UtcIso8601Text text;
+    return std::string(FormatUtcIso8601(time, text));
+}
+
+std::string_view FormatUtcIso8601(chr::system_clock::time_point time, UtcIso8601Text& text) {
     const auto ms = chr::floor<chr::milliseconds>(time);
     const auto day = chr::floor<chr::days>(ms);
     const chr::year_month_day date{day};
     const chr::hh_mm_ss clock{ms - day};
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
-    return text;
+    const int length = std::snprintf(
+        text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+        static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
+    return std::string_view(
+        text, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
 }
 
 std::optional<chr::system_clock::time_point> ToClockTime(chr::sys_seconds moment) {

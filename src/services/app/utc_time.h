@@ -10,6 +10,9 @@ namespace services {
 // "2024-05-01T17:00:00.000Z": UTC, millisecond precision. Used by the event file, the pending
 // notifications and the local leaderboard, so every file of the data folder writes time alike.
 std::string FormatUtcIso8601(std::chrono::system_clock::time_point time);
+// The same into `out`, without allocating; the view is of `out`.
+using UtcIso8601Text = char[40];
+std::string_view FormatUtcIso8601(std::chrono::system_clock::time_point time, UtcIso8601Text& out);
 
 // A moment in whole seconds (which hold any four-digit year) as the clock's time point; no value
 // when the time point's type cannot hold it (about 1678 to 2262 for nanosecond ticks).

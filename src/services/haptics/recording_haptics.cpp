@@ -1,7 +1,5 @@
 #include "services/haptics/recording_haptics.h"
 
-#include <algorithm>
-
 namespace services {
 
 const char* HapticPulseName(HapticPulse pulse) {
@@ -14,16 +12,32 @@ const char* HapticPulseName(HapticPulse pulse) {
     return "unknown";
 }
 
+namespace {
+
+std::size_t KindIndex(HapticPulse pulse) {
+    return pulse == HapticPulse::Warning ? 1 : 0;
+}
+
+}  // namespace
+
 RecordingHaptics::RecordingHaptics() {
-    m_pulses.reserve(256);
+    m_pulses.reserve(kKept);
 }
 
 void RecordingHaptics::Pulse(HapticPulse pulse) {
-    m_pulses.push_back(pulse);
+    ++m_counts[KindIndex(pulse)];
+    if (m_pulses.size() < kKept) {
+        m_pulses.push_back(pulse);
+    }
 }
 
 int RecordingHaptics::Count(HapticPulse pulse) const {
-    return static_cast<int>(std::count(m_pulses.begin(), m_pulses.end(), pulse));
+    return m_counts[KindIndex(pulse)];
+}
+
+void RecordingHaptics::Clear() {
+    m_pulses.clear();
+    m_counts.fill(0);
 }
 
 }  // namespace services

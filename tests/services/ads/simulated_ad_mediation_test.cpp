@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "allocation_counter.h"
+#include "services/ads/ad_event_dispatcher.h"
 #include "services/settings/settings.h"
 
 namespace services {
@@ -358,6 +360,95 @@ TEST_F(SimulatedAdsTest, EventsOfADestroyedSdkAreDroppedSafely) {
     events.clear();
     EXPECT_EQ(queue.Drain(), 2u);
     EXPECT_TRUE(events.empty());
+}
+
+TEST(AdEventDispatcherTest, EventsArriveWholeAndInOrderPastTheirRoom) {
+    // More events wait at once than the dispatcher first made room for, with texts longer than
+    // their room, and a handler subscribes another one while it runs: every event arrives once,
+    // whole, in posting order, and the later handler sees the events from its subscription on.
+    engine::MainThreadQueue queue;
+    AdEventDispatcher dispatcher(queue);
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    dispatcher.AddHandler(AdFormat::Rewarded, [&](const AdEvent& e) {
+        first.push_back(e.adUnitId + "|" + e.placement + "|" + e.error.message);
+        if (first.size() == 3) {
+            dispatcher.AddHandler(AdFormat::Rewarded,
+                                  [&](const AdEvent& later) { second.push_back(later.adUnitId); });
+        }
+    });
+    const std::size_t n = 3 * AdEventDispatcher::kEventRoom + 1;
+    std::vector<std::string> posted;
+    for (std::size_t i = 0; i < n; ++i) {
+        AdEvent e;
+        e.format = AdFormat::Rewarded;
+        e.type = AdEventType::LoadFailed;
+        e.adUnitId = "unit-" + std::to_string(i) + std::string(i % 3 == 0 ? 100 : 0, 'u');
+        e.placement = i % 2 == 0 ? "" : "placement";
+        e.error = AdError{AdErrorCode::NoFill, "no fill for " + std::to_string(i)};
+        dispatcher.Post(e);
+        posted.push_back(e.adUnitId + "|" + e.placement + "|" + e.error.message);
+    }
+    EXPECT_TRUE(first.empty()) << "events wait for the queue";
+    EXPECT_EQ(queue.Drain(), n);
+    EXPECT_EQ(first, posted);
+    // The new handler runs from the event it was subscribed in (the list is walked by index).
+    ASSERT_EQ(second.size(), n - 2);
+    EXPECT_EQ(second.front(), "unit-2");
+}
+
+TEST(SimulatedAdsSteadyTest, WatchingAdsAllocatesNothingOnceUnderWay) {
+    // Loads, an interstitial shown and closed, a rewarded video watched to its reward, a show
+    // that fails, with ad unit identifiers past any short-text buffer: after the first round, the
+    // network and its events allocate nothing.
+    AdSimulationConfig config = Reliable();
+    config.autoCloseInterstitial = true;
+    engine::MainThreadQueue queue;
+    SimulatedAdMediation sdk(config, queue);
+    std::vector<Seen> seen;
+    seen.reserve(64);
+    std::string lastUnit;
+    lastUnit.reserve(128);
+    const auto record = [&](const AdEvent& e) {
+        seen.emplace_back(e.format, e.type);
+        lastUnit.assign(e.adUnitId);
+    };
+    sdk.AddInterstitialHandler(record);
+    sdk.AddRewardedHandler(record);
+    sdk.SetSdkKey("test-sdk-key");
+    sdk.Initialize();
+    queue.Drain();
+    const std::string inter = "interstitial-ad-unit-of-a-real-length-0123456789";
+    const std::string rewarded = "rewarded-ad-unit-of-a-real-length-0123456789";
+    const auto round = [&] {
+        seen.clear();
+        sdk.LoadRewarded(rewarded);
+        sdk.LoadInterstitial(inter);
+        sdk.ShowRewarded(rewarded);  // not loaded yet: a display failure
+        sdk.Tick(1.0);
+        queue.Drain();
+        sdk.ShowInterstitial(inter);
+        sdk.Tick(5.0);
+        sdk.ShowRewarded(rewarded);
+        sdk.Tick(30.0);
+        queue.Drain();
+    };
+    round();
+    devsupport::AllocationCounter allocations;
+    round();
+    round();
+    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(seen, (std::vector<Seen>{{AdFormat::Rewarded, AdEventType::DisplayFailed},
+                                       {AdFormat::Interstitial, AdEventType::Loaded},
+                                       {AdFormat::Rewarded, AdEventType::Loaded},
+                                       {AdFormat::Interstitial, AdEventType::Displayed},
+                                       {AdFormat::Interstitial, AdEventType::RevenuePaid},
+                                       {AdFormat::Interstitial, AdEventType::Hidden},
+                                       {AdFormat::Rewarded, AdEventType::Displayed},
+                                       {AdFormat::Rewarded, AdEventType::RevenuePaid},
+                                       {AdFormat::Rewarded, AdEventType::RewardReceived},
+                                       {AdFormat::Rewarded, AdEventType::Hidden}}));
+    EXPECT_EQ(lastUnit, rewarded);
 }
 
 TEST(AdSimulationConfigTest, ReadsTheSettings) {

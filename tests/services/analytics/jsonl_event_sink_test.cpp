@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "allocation_counter.h"
 #include "services/analytics/analytics_client.h"
 #include "services/analytics/attribution_client.h"
 #include "services/analytics/crash_reporter.h"
@@ -180,6 +181,37 @@ TEST(JsonlEventSinkTest, TheFileMovesAsideAtItsLimitSoTwoFilesHoldAtMostTwiceIt)
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(JsonlEventSinkTest, RecordingInPlayAllocatesNothing) {
+    // Every kind of event the game sends while it is played, secrets scrubbed, once the sink's
+    // line has grown to them: nothing is put together on the heap.
+    TempDir dir;
+    JsonlEventSink sink(dir.Path(), {"SECRET"}, {}, FixedClock());
+    AnalyticsClient analytics(sink);
+    const std::vector<EventParameter> upgrade = {EventParameter::String("unlock_type", "worker_capacity_buy"),
+                                                 EventParameter::Int("factory_id", 3)};
+    const std::vector<EventParameter> leaked = {
+        EventParameter::String("note", "the SECRET key, in a long text"),
+        EventParameter::Double("percent", 0.4)};
+    const auto play = [&] {
+        analytics.LogEvent("interstitial_shown_after_a_long_wait");
+        analytics.LogEvent("upgrade_feature", upgrade);
+        analytics.LogEvent("debug", leaked);
+        sink.Record(EventService::Attribution, "unlock_watch_factory", {});
+    };
+    play();
+    devsupport::AllocationCounter allocations;
+    for (int i = 0; i < 50; ++i) {
+        play();
+    }
+    EXPECT_EQ(allocations.count(), 0);
+    const auto lines = test::ReadLines(dir.Path() / "events.jsonl");
+    ASSERT_EQ(lines.size(), 204u);
+    EXPECT_EQ(lines[202],
+              R"({"name":"debug","parameters":[{"name":"note","type":"string","value":"<redacted>"},)"
+              R"({"name":"percent","type":"double","value":0.4}],"service":"analytics",)"
+              R"("time":"2024-05-01T17:00:00.250Z"})");
 }
 
 TEST(AnalyticsClientTest, CollectionSwitchAndDependencies) {
