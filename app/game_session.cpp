@@ -182,6 +182,8 @@ nlohmann::json Report(engine::World& world, std::uint64_t frames, double wallSec
         manager != nullptr ? game::FactoryReport::UpgradesBought(*manager) : nlohmann::json::array();
     report["offers"] = manager != nullptr ? game::FactoryReport::Offers(*manager) : nlohmann::json::object();
     const game::AdsManager* ads = game::AdsManager::instance();
+    report["tutorial_state"] = game::FactoryReport::TutorialState();
+    report["tutorial_done"] = game::FactoryReport::TutorialDone();
     report["ads"] = game::FactoryReport::Ads(ads != nullptr ? ads->counters : game::AdsCounters{});
     report["current_factory"] =
         manager != nullptr && manager->currFactory != nullptr ? manager->currFactory->factoryindex : -1;

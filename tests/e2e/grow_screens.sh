@@ -8,35 +8,27 @@
 #  3. a save whose player left two hours ago opens the welcome back with the offline amount; its
 #     video pays it once more; two boost videos give 7,198 s; music and vibration are switched
 #     off; all of it is in the save after the quit, and a restart ten minutes later (the grant's
-#     moment moved back) resumes the boost with 600 s less.
+#     moment moved back) resumes the boost with 600 s less;
+#  4. with the rating prompt due two seconds after start-up, it shows five lit stars, a tap on the
+#     second leaves two lit, and "Maybe later" is saved.
 # Screenshots are checked by the colours of known regions. With GROW_SHOTS=DIR they are kept in DIR.
 # Builds nothing. Skips (exit 0, with a message) without xvfb-run or sqlite3.
 # Usage: bash grow_screens.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 BUILD_DIR=$1
 SOURCE_DIR=$2
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-BIN="$BUILD_DIR/app/beltbay"
-REGIONS="$SOURCE_DIR/tests/e2e/support/png_regions.py"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-for tool in xvfb-run sqlite3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed; the growing game's popups are not tested in the window"
-        exit 0
-    fi
-done
+# shellcheck source=support/window_test.sh
+source "$SOURCE_DIR/tests/e2e/support/window_test.sh"
+if ! command -v sqlite3 >/dev/null 2>&1; then
+    echo "SKIP: sqlite3 is not installed; the growing game's popups are not tested in the window"
+    exit 0
+fi
 [ -x "$BIN" ] || fail "$BIN is not built"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # Videos that are always there and short, so a run watches several.
 ADS=(--set ad_sim_fill_rate=1 --set ad_sim_load_failure_rate=0 --set ad_sim_display_failure_rate=0
      --set ad_sim_load_latency_seconds=0.3 --set ad_sim_rewarded_duration_seconds=1.5)
 window() {
-    xvfb-run -a -s "-screen 0 1080x1920x24" "$BIN" --fixed-frames "$@"
+    xvfb "$BIN" --fixed-frames "$@"
 }
 keep() {
     if [ -n "${GROW_SHOTS:-}" ]; then
@@ -149,4 +141,30 @@ resumed = [int(s) for s in re.findall(r"2x boost resumed: (\d+) s remaining", op
 print(f"boost resumed: {resumed} ({saved} s saved, less 600 s and the few seconds between the runs)")
 sys.exit(0 if len(resumed) == 1 and saved - 600 - 60 <= resumed[0] <= saved - 600 else 1)
 PY
+# ---- 4. the rating prompt ----
+# The packaged assets with the prompt two seconds after start-up instead of minutes.
+mkdir -p "$WORK/rate_assets"
+for entry in "$(cd "$SOURCE_DIR" && pwd)"/assets/*; do
+    [ "$(basename "$entry")" = config ] || ln -s "$entry" "$WORK/rate_assets/"
+done
+cp -r "$SOURCE_DIR/assets/config" "$WORK/rate_assets/config"
+python3 - "$WORK/rate_assets/config/GameData.json" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+d["RateUsPopUpDelay"] = 2
+json.dump(d, open(sys.argv[1], "w"), indent=2)
+PY
+echo '[{"t": 8, "press": "Star2"}, {"t": 9, "press": "MaybeLater"}]' >"$WORK/rate.json"
+BELTBAY_ASSETS="$WORK/rate_assets" window --sim-seconds 10 --data-dir "$WORK/rate" --scenario "$WORK/stage.json" \
+    --script "$WORK/rate.json" --screenshot-at "7.5:$WORK/rate_us.png" --screenshot-at "8.5:$WORK/rate_two.png" \
+    >"$WORK/rate_out.txt" 2>"$WORK/rate_err.txt" || fail "the rating run exited with $?: $(tail -3 "$WORK/rate_err.txt")"
+# The orange title, five lit stars on the white card, the green rate button.
+python3 "$REGIONS" "$WORK/rate_us.png" "title:0.1,0.3,0.8,0.34:yellow:0.6" "stars:0.16,0.47,0.84,0.52:yellow:0.2" \
+    "card:0.1,0.36,0.9,0.38:white:0.8" "rate:0.3,0.58,0.7,0.62:green:0.7" || fail "the rating prompt is not as expected"
+# Two stars tapped: the first two lit, the last two not.
+python3 "$REGIONS" "$WORK/rate_two.png" "lit:0.14,0.47,0.38,0.52:yellow:0.2" "unlit:0.58,0.47,0.86,0.52:yellow:<0.05" ||
+    fail "the tapped stars do not show"
+DB="$WORK/rate/prefs.sqlite"
+[ "$(pref RateUsStars)" = -2 ] || fail "maybe-later was not saved: $(pref RateUsStars)"
+
 echo "grow screens: passed"

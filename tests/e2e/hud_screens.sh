@@ -15,6 +15,8 @@ SOURCE_DIR=$2
 # shellcheck source=support/window_test.sh
 source "$SOURCE_DIR/tests/e2e/support/window_test.sh"
 [ -x "$BIN" ] || fail "$BIN is not built"
+# A new game whose tutorial is over: the HUD's buttons answer from the start.
+TUTORIAL_DONE="$SOURCE_DIR/tests/game/integration/scenarios/tutorial_done.json"
 
 # The script: open the production screen at 8 s, press its product button the first frame it is
 # enabled (from 9 s, by 20 s at the latest), leave, open the distribution screen, press truck
@@ -29,7 +31,7 @@ PY
 
 rc=0
 xvfb-run -a -s "-screen 0 1080x1920x24" "$BIN" --sim-seconds 36 --data-dir "$WORK/data" \
-    --script "$WORK/script.json" --screenshot-at "7.5:$WORK/hud.png" \
+    --script "$WORK/script.json" --scenario "$TUTORIAL_DONE" --screenshot-at "7.5:$WORK/hud.png" \
     --screenshot-at "20.2:$WORK/production.png" --screenshot-at "33.5:$WORK/distribution.png" \
     --screenshot-at "35.9:$WORK/hud_end.png" --report "$WORK/report.json" \
     >"$WORK/out.txt" 2>"$WORK/err.txt" || rc=$?

@@ -17,6 +17,8 @@ fail() {
     exit 1
 }
 [ -x "$BIN" ] || fail "$BIN is not built"
+# A new game whose tutorial is over: the HUD's buttons answer from the start.
+TUTORIAL_DONE="$SOURCE_DIR/tests/game/integration/scenarios/tutorial_done.json"
 
 # The secret values of the packaged settings, one a line.
 python3 - "$SOURCE_DIR/assets/config/settings.json" >"$WORK/packaged_secrets" <<'PY'
@@ -61,7 +63,7 @@ check_run() {
 }
 
 # ---- the packaged keys ----
-"$BIN" --headless --sim-seconds 40 --log-level debug --data-dir "$WORK/packaged" --script "$WORK/tap.json" \
+"$BIN" --headless --sim-seconds 40 --log-level debug --data-dir "$WORK/packaged" --script "$WORK/tap.json" --scenario "$TUTORIAL_DONE" \
     --report "$WORK/packaged.report.json" >"$WORK/packaged.out" 2>"$WORK/packaged.err" ||
     fail "the packaged run failed: $(tail -5 "$WORK/packaged.err")"
 check_run packaged "$WORK/packaged_secrets"
@@ -86,7 +88,7 @@ EOF
 BELTBAY_AD_SDK_KEY=ENVSDKKEY-do-not-leak-0123456789 BELTBAY_LEADERBOARD_ID_0=ENVBOARD000000000A \
     "$BIN" --headless --sim-seconds 20 --log-level debug --data-dir "$WORK/given" \
     --set attribution_api_key=CLIATTRIBUTIONKEY000000000000042 --set leaderboard_id_3=CLIBOARD000000000B \
-    --script "$WORK/tap.json" --report "$WORK/given.report.json" >"$WORK/given.out" 2>"$WORK/given.err" ||
+    --script "$WORK/tap.json" --scenario "$TUTORIAL_DONE" --report "$WORK/given.report.json" >"$WORK/given.out" 2>"$WORK/given.err" ||
     fail "the run with given keys failed: $(tail -5 "$WORK/given.err")"
 check_run given "$WORK/given_secrets"
 check_run given "$WORK/packaged_secrets"

@@ -15,6 +15,8 @@ SOURCE_DIR=$2
 # shellcheck source=support/window_test.sh
 source "$SOURCE_DIR/tests/e2e/support/window_test.sh"
 [ -x "$BIN" ] || fail "$BIN is not built"
+# A new game whose tutorial is over: its overlays would take the taps and the camera.
+TUTORIAL_DONE="$SOURCE_DIR/tests/game/integration/scenarios/tutorial_done.json"
 
 # ---- a new game: tap a truck, pan, zoom ----
 # Screen points are window pixels (540x960) from the bottom left. The drag moves the finger up,
@@ -29,6 +31,7 @@ cat >"$WORK/play.json" <<'JSON'
 JSON
 rc=0
 xvfb "$BIN" --sim-seconds 13.5 --fixed-frames --data-dir "$WORK/play" --script "$WORK/play.json" \
+    --scenario "$TUTORIAL_DONE" \
     --screenshot-at "7.5:$WORK/start.png" --screenshot-at "11:$WORK/panned.png" \
     --screenshot-at "13:$WORK/zoomed.png" --report "$WORK/play_report.json" \
     >"$WORK/play.out" 2>"$WORK/play.err" || rc=$?

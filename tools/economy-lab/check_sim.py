@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks tools/economy-sim against the real game: its milestones with the cheapest-first player
-against the golden timeline of a new game played by the game's own greedy automatic player
-(tests/golden/new_game_greedy). The model leaves out the scene (walks, the road), so it is allowed
+against the golden timeline of a new game played by the game's own greedy automatic player, one
+whose tutorial is over (tests/golden/new_game_greedy_tutorial_done): the model has no tutorial and
+its free VIP truck and boosts. The model leaves out the scene (walks, the road), so it is allowed
 a margin; the run prints how far apart every milestone is.
 
     check_sim.py ECONOMY_SIM [--tolerance 0.1]
@@ -23,7 +24,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("economy_sim")
     parser.add_argument("--tolerance", type=float, default=0.1, help="largest share apart (default 0.1)")
-    parser.add_argument("--timeline", default=os.path.join(ROOT, "tests", "golden", "new_game_greedy", "timeline.jsonl"))
+    parser.add_argument("--timeline", default=os.path.join(ROOT, "tests", "golden", "new_game_greedy_tutorial_done", "timeline.jsonl"))
     opts = parser.parse_args()
     game = Timeline(opts.timeline)
     built, done = game.built(), game.fully_upgraded()

@@ -83,7 +83,7 @@ def icon(name, sprite, r, color=WHITE):
 
 
 def button(name, r, sprite, color, children=(), on_click=None, normal=None, disabled=None, active=True,
-           pulse=False):
+           pulse=False, clicks=True):
     b = {"type": "UiButton"}
     if on_click:
         b["onClick"] = on_click
@@ -92,8 +92,12 @@ def button(name, r, sprite, color, children=(), on_click=None, normal=None, disa
     if disabled is not None:
         b["disabledColor"] = disabled
     comps = [r, image(color, sprite, raycast=True), b]
-    # A pulsing button keeps its pulse; the others press down and spring back.
-    comps.append({"type": "UiPulse"} if pulse else {"type": "GUIButton", "isRollOverButton": False})
+    # A pulsing button keeps its pulse; the others press down, spring back and click. A button whose
+    # screen clicks for it (clicks=False) has no press feedback of its own, so a press clicks once.
+    if pulse:
+        comps.append({"type": "UiPulse"})
+    elif clicks:
+        comps.append({"type": "GUIButton", "isRollOverButton": False})
     return node(name, comps, list(children), active)
 
 
@@ -133,10 +137,11 @@ def top_banner():
         label("PerMin", "0/m", 40, rect((0, 1), pivot=(0, 1), pos=(172, -102), size=(620, 54)),
               [0.62, 0.93, 0.55, 1], align="MiddleLeft", shadow=False),
         button("Settings", rect((1, 1), pivot=(1, 1), pos=(-24, -22), size=(124, 124)), "ui/gear", WHITE,
-               on_click="OnSettingScreenClick"),
+               on_click="OnSettingScreenClick", clicks=False),
         # The version doubles as the debug control: five quick taps open the panel (cheats on).
         button("DebugTap", rect((1, 0), pivot=(1, 0), pos=(-160, 6), size=(170, 44)), "", [0, 0, 0, 0],
-               [label("Version", "v 0.16", 28, full(), [1, 1, 1, 0.75], bold=False, align="MiddleRight")],
+               [label("Version", "v 0.16", 28, full(), [1, 1, 1, 0.75], bold=False, align="MiddleRight",
+                      shadow=False)],
                on_click="OnDebugClick"),
     ])
 
@@ -157,12 +162,12 @@ def bottom_bar():
     for name, sprite, caption, colour, badge_name, x in tiles:
         kids, _ = bottom_tile(name, sprite, caption, colour, badge_name)
         buttons.append(button(name, rect((0.5, 0), pivot=(0.5, 0), pos=(x, 16), size=(240, 186)),
-                              "shapes/tile", colour, kids))
+                              "shapes/tile", colour, kids, clicks=False))
     map_kids, _ = bottom_tile("Map", "ui/map", "Map", [0.3, 0.66, 0.36, 1])
     return node("BottomBar", [rect((0, 0), (1, 0), pivot=(0.5, 0), size=(0, 218)), image(BAND, raycast=True)], [
         node("MainButtons", [full()], buttons),
         button("Map", rect((0.5, 0), pivot=(0.5, 0), pos=(390, 16), size=(240, 186)), "shapes/tile",
-               [0.3, 0.66, 0.36, 1], map_kids),
+               [0.3, 0.66, 0.36, 1], map_kids, clicks=False),
     ])
 
 
@@ -190,7 +195,7 @@ def offer_popup(name, sprite, colour, title, description_text, offer_id):
                        "shapes/pill", PURPLE,
                        [icon("Play", "ui/video", rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(90, 90))),
                         label("Label", "WATCH", 48, rect((0, 0), (1, 1), pos=(50, 0), size=(-100, 0)))],
-                       on_click=f"ViewMonetisationAd{offer_id}")]),
+                       on_click=f"ViewMonetisationAd{offer_id}", clicks=False)]),
             close_button("Close", on_click=f"ViewAdComplete{offer_id}"),
         ]),
     ], active=False)
@@ -211,7 +216,7 @@ def factory_list():
                           image(WHITE, "ui/badge"), {"type": "UiPulse", "amplitude": 0.15}], active=False),
             icon("Locked", "ui/lock", rect((1, 0.5), pivot=(1, 0.5), pos=(-300, 0), size=(84, 84))),
             icon("Picture", "ui/factory", rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(100, 100))),
-        ], on_click=f"OnFactorySelect{i}"))
+        ], on_click=f"OnFactorySelect{i}", clicks=False))
     return node("FactoryPopup", [full()], [
         backdrop(),
         node("Card", [rect(size=(940, 1340)), image(CARD, "shapes/card", raycast=True), POP_IN], [
@@ -220,7 +225,7 @@ def factory_list():
                 label("Title", "FACTORIES", 58, full())]),
             *rows,
             button("CloseFactory", rect((1, 1), pivot=(1, 1), pos=(-14, -14), size=(110, 110)), "ui/close",
-                   WHITE),
+                   WHITE, clicks=False),
         ]),
     ], active=False)
 
@@ -338,7 +343,7 @@ def upgrade_row(name, y, sprite, title, level_name, buy_name, watch_name, bar):
         label("Price", "", 44, rect((0, 0), (1, 1), pos=(36, 0), size=(-90, 0)), shadow=False),
         button(watch_name, rect((0, 0.5), pivot=(1, 0.5), pos=(-16, 0), size=(118, 118)), "shapes/round",
                PURPLE, [icon("Play", "ui/video", rect(size=(90, 90)))], active=False, pulse=True),
-    ], normal=GREEN, disabled=DISABLED))
+    ], normal=GREEN, disabled=DISABLED, clicks=False))
     return node(name, [rect((0.5, 1), pivot=(0.5, 1), pos=(0, y), size=(940, 190)),
                        image(ROW, "shapes/row")], kids)
 
@@ -353,7 +358,8 @@ def popup(root_name, comp, title, header, rows, card_height):
                                   image(FACTORY_COLOURS[0] + [1], "shapes/row")], [
                     label("Title", title, 62, full(), shadow=False)]),
                 *header, *rows,
-                button("Back", rect((1, 1), pivot=(1, 1), pos=(-16, -16), size=(110, 110)), "ui/close", WHITE),
+                button("Back", rect((1, 1), pivot=(1, 1), pos=(-16, -16), size=(110, 110)), "ui/close", WHITE,
+                       clicks=False),
             ]),
         ]),
     ])}

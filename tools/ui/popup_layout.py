@@ -22,15 +22,16 @@ BLUE_BAR = [0.2, 0.28, 0.45, 1]
 DIM_INK = [0.3, 0.34, 0.42, 1]
 
 
-def card(title, title_colour, height, kids, close=True, title_size=58):
-    # The title keeps clear of the close button on its right.
+def card(title, title_colour, height, kids, close=True, title_size=58, clicks=True, title_shadow=True):
+    # The title keeps clear of the close button on its right. A title the screen writes has no
+    # drop shadow: the shadow is a copy of the text and would keep the first one.
     title_rect = rect((0, 0), (1, 1), pos=(-40, 0), size=(-220, 0)) if close else full()
     children = [node("TitleBar", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 140)),
-                                  image(title_colour, "shapes/row")], [label("Title", title, title_size, title_rect)]),
+                                  image(title_colour, "shapes/row")], [label("Title", title, title_size, title_rect, shadow=title_shadow)]),
                 *kids]
     if close:
         children.append(button("Back", rect((1, 1), pivot=(1, 1), pos=(-16, -16), size=(110, 110)), "ui/close",
-                               WHITE))
+                               WHITE, clicks=clicks))
     return node("Card", [rect(pos=(0, 0), size=(940, height)), image(CARD, "shapes/card", raycast=True), POP_IN],
                 children)
 
@@ -54,11 +55,11 @@ def bar(y, width=560, x=0, colour=(1, 0.72, 0.15, 1)):
                                     fillAmount=0)])])
 
 
-def watch_button(name, y, caption="WATCH", width=520):
+def watch_button(name, y, caption="WATCH", width=520, clicks=True):
     return button(name, rect((0.5, 0), pivot=(0.5, 0), pos=(0, y), size=(width, 130)), "shapes/pill", WHITE, [
         icon("Play", "ui/video", rect((0, 0.5), pivot=(0, 0.5), pos=(26, 0), size=(96, 96))),
         label("Label", caption, 50, rect((0, 0), (1, 1), pos=(50, 0), size=(-110, 0)))],
-        normal=PURPLE, disabled=GREY)
+        normal=PURPLE, disabled=GREY, clicks=clicks)
 
 
 def hire_manager_screen():
@@ -73,11 +74,12 @@ def hire_manager_screen():
             icon("Check", "ui/check", rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(96, 96))),
             label("Label", "MANAGER HIRED", 44, rect((0, 0), (1, 1), pos=(50, 0), size=(-100, 0)), GREEN,
                   shadow=False)]),
-        watch_button("yesManager", 50),
+        watch_button("yesManager", 50, clicks=False),
     ]
     comp = {"type": "HireManagerScreen", "isLogEnabled": True, "titleText": P + "TitleBar/Title",
             "yesManager": P + "yesManager", "progressText": P + "Progress"}
-    return screen("HireManagerScreen", comp, [card("CANDY", [0.36, 0.42, 0.75, 1], 820, kids)])
+    # The popup clicks for its buttons.
+    return screen("HireManagerScreen", comp, [card("CANDY", [0.36, 0.42, 0.75, 1], 820, kids, clicks=False, title_shadow=False)])
 
 
 def factory_purchase_screen():
@@ -92,13 +94,14 @@ def factory_purchase_screen():
         label("NotEnough", "Not enough credit yet", 42, rect((0.5, 0), pivot=(0.5, 0), pos=(0, 84), size=(700, 80)),
               GREY, shadow=False),
         button("yesFactory", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(520, 140)), "shapes/button",
-               WHITE, [label("Label", "BUILD", 58, full())], normal=GREEN, disabled=GREY),
+               WHITE, [label("Label", "BUILD", 58, full())], normal=GREEN, disabled=GREY, clicks=False),
     ]
     comp = {"type": "FactoryPurchaseScreen", "isLogEnabled": True, "factoryText": P + "TitleBar/Title",
             "factoryCost": P + "Price/Cost", "yesFactory": P + "yesFactory", "factoryImage": P + "TitleBar",
             "factoryColours": FACTORY_COLOURS}
     return screen("FactoryPurchaseScreen", comp,
-                  [card("BUILD WATCH FACTORY", FACTORY_COLOURS[1] + [1], 860, kids, title_size=46)])
+                  [card("BUILD WATCH FACTORY", FACTORY_COLOURS[1] + [1], 860, kids, title_size=46, clicks=False,
+                        title_shadow=False)])
 
 
 def boost_screen():
@@ -134,7 +137,7 @@ def welcome_back_screen():
     P = "Content/Card/"
     kids = [
         icon("Gift", "ui/welcome", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -165), size=(220, 220))),
-        description("While you were away your factories earned", -400, 110),
+        description("While you were away,\nyour factories earned", -400, 110),
         node("Amount", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -520), size=(760, 120)), image(ROW, "shapes/row")], [
             icon("Coin", "ui/coin", rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(100, 100))),
             label("Value", "0", 70, rect((0, 0), (1, 1), pos=(60, 0), size=(-150, 0)), [0.8, 0.55, 0.05, 1],
@@ -197,7 +200,7 @@ def rate_us_screen():
                                              size=(150, 150)), "ui/star_off", WHITE,
                             [node("Lit", [full(), image(WHITE, "ui/star")])], on_click=f"OnStarClick{i}"))
     kids = [
-        description("Enjoying Beltbay? Tap the stars to rate it.", -190, 150, 42),
+        description("Enjoying Beltbay?\nTap the stars to rate it.", -190, 150, 42),
         *stars,
         button("RateUs", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 170), size=(520, 130)), "shapes/button", GREEN,
                [label("Label", "RATE", 56, full())]),

@@ -6,17 +6,24 @@
 #include <limits>
 
 #include "engine/core/log.h"
+#include "engine/ui/ui_button.h"
 #include "game/director/gameplay_manager.h"
 #include "game/distribution/truck.h"
 #include "game/factory/factory_base.h"
+#include "game/factory/loading_area.h"
+#include "game/factory/loading_thief.h"
 #include "game/factory/process_line.h"
 #include "game/factory/upgrade_cost.h"
 #include "game/rules/game_data.h"
 #include "game/rules/output_estimate.h"
 #include "game/screens/game_play_screen.h"
+#include "game/screens/hire_manager_screen.h"
 #include "game/screens/production_upgrade_screen.h"
 #include "game/screens/screen_base.h"
 #include "game/screens/truck_upgrade_screen.h"
+#include "game/tutorial/tutorial_manager.h"
+#include "game/tutorial/tutorial_screen.h"
+#include "game/tutorial/tutorial_state.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
 #include "services/ads/ad_mediation.h"
@@ -55,9 +62,16 @@ constexpr std::array<const char*, 4> kOffers = {"VipTruck", "Security", "Expedit
 // Seconds a press is tried before the purchase is given up, and between two tries of it.
 constexpr double kPressPatience = 3.0;
 constexpr double kPressRetry = 0.25;
+// A watch button asks for one video: pressed again only when none came (a second ask while the
+// first one's reward is on its way would replace it).
+constexpr double kVideoRetry = 2.5;
 // Seconds between two looks at the prices, and between two looks for offers.
 constexpr double kDecisionInterval = 0.5;
 constexpr double kOfferInterval = 2.0;
+// Frames a tutorial overlay is read before its button is pressed, and seconds between the
+// tutorial's taps and presses.
+constexpr int kTutorialReadFrames = 45;
+constexpr double kTutorialRetry = 0.5;
 // Game seconds over which the delivered income is measured.
 constexpr double kMeasureInterval = 60.0;
 
@@ -87,7 +101,9 @@ std::string_view AutoPlayer::ToString(Policy policy) {
 
 AutoPlayer::AutoPlayer(const Options& options, std::uint64_t seed,
                        const engine::InputScript::Resolvers& resolvers, engine::InputScript& taps)
-    : m_options(options), m_random(seed ^ 0x6a09e667f3bcc908ull), m_resolvers(resolvers), m_taps(taps) {}
+    : m_options(options), m_random(seed ^ 0x6a09e667f3bcc908ull), m_resolvers(resolvers), m_taps(taps) {
+    m_presses.reserve(kPressRoom);  // the longest list: building a factory, then its upgrade
+}
 
 void AutoPlayer::AfterFrame(double now) {
     GameplayManager* manager = GameplayManager::instance();
@@ -97,8 +113,15 @@ void AutoPlayer::AfterFrame(double now) {
     Measure(now, *manager);
     if (const services::AdMediation* ads = GameServices::Get().ads;
         ads != nullptr && ads->ShownCard() != nullptr) {
-        // An ad covers the screen: the player waits for it to end (presses give it more time).
+        // An ad covers the screen: the player waits for it to end (presses give it more time). A
+        // watch press is not repeated the moment the video ends: its reward is still on its way.
         m_pressDeadline = now + kPressPatience;
+        if (m_nextTry > 0.0) {
+            m_nextTry = std::max(m_nextTry, now + kVideoRetry);
+        }
+        return;
+    }
+    if (FollowTutorial(now)) {
         return;
     }
     if (m_options.tapsPerMinute > 0.0) {
@@ -111,6 +134,9 @@ void AutoPlayer::AfterFrame(double now) {
     if (m_options.videos && now >= m_nextOfferCheck) {
         m_nextOfferCheck = now + kOfferInterval;
         WatchOffers();
+        if (m_presses.empty()) {
+            WatchManagerVideos(*manager);
+        }
         if (!m_presses.empty()) {
             m_pressDeadline = now + kPressPatience;
             return;
@@ -185,6 +211,8 @@ double AutoPlayer::Score(const BigInteger& price, double gain, double credit, do
 void AutoPlayer::CollectChoices(double now, GameplayManager& manager) {
     static_cast<void>(now);
     m_choices.clear();
+    // Room for every upgrade of every factory and the next factory, made at the first look.
+    m_choices.reserve(manager.factories.size() * static_cast<std::size_t>(kFactory) + 1);
     const double credit = manager.playerCredit.ToDouble();
     const double income = manager.creditPerMin.ToDouble();
     const FactoryBase* newest = nullptr;
@@ -254,6 +282,12 @@ std::int64_t BoughtTotal(const GameplayManager& manager, int factory) {
 
 }  // namespace
 
+AutoPlayer::PressName AutoPlayer::FactoryButton(int factory) {
+    PressName name;
+    name << "Factory" << factory;
+    return name;
+}
+
 void AutoPlayer::QueuePurchase(GameplayManager& manager, const Choice& choice, bool byVideo) {
     m_presses.clear();
     m_pressIndex = 0;
@@ -268,7 +302,7 @@ void AutoPlayer::QueuePurchase(GameplayManager& manager, const Choice& choice, b
     }
     if (choice.kind == kFactory) {
         m_presses.push_back({"ChangeFactory", Check::ListOpen});
-        m_presses.push_back({"Factory" + std::to_string(choice.factory), Check::None});
+        m_presses.push_back({FactoryButton(choice.factory), Check::None});
         m_presses.push_back({"yesFactory", Check::Built});
         m_buildingFactory = choice.factory;
         m_buildingPrice = choice.price;
@@ -277,7 +311,7 @@ void AutoPlayer::QueuePurchase(GameplayManager& manager, const Choice& choice, b
     const FactoryBase* current = manager.CurrFactory();
     if (current == nullptr || current->factoryindex != choice.factory) {
         m_presses.push_back({"ChangeFactory", Check::ListOpen});
-        m_presses.push_back({"Factory" + std::to_string(choice.factory), Check::FactoryShown});
+        m_presses.push_back({FactoryButton(choice.factory), Check::FactoryShown});
     }
     m_presses.push_back(
         {choice.kind < kFirstDistributionKind ? "Upgrade" : "Distribution", Check::ScreenOpen});
@@ -317,6 +351,15 @@ bool AutoPlayer::Took(const Press& press, const GameplayManager& manager) const 
             return BoughtTotal(manager, m_targetFactory) > m_boughtBefore;
         case Check::Built:
             return manager.factoryUnlocked > m_buildingFactory;
+        case Check::HireOpen: {
+            const HireManagerScreen* screen = HireManagerScreen::instance();
+            return screen != nullptr && screen->isUpdateInput;
+        }
+        case Check::ManagerVideo: {
+            const auto index = static_cast<std::size_t>(m_targetFactory);
+            const FactoryBase* f = index < manager.factories.size() ? manager.factories[index] : nullptr;
+            return f != nullptr && f->counters.managerVideos >= m_managerVideosBefore + press.videos;
+        }
     }
     return true;
 }
@@ -336,7 +379,7 @@ void AutoPlayer::PressQueued(double now, GameplayManager& manager) {
     }
     if (now >= m_nextTry && m_resolvers.pressButton != nullptr &&
         m_resolvers.pressButton(m_resolvers.ctx, press.name)) {
-        m_nextTry = now + kPressRetry;
+        m_nextTry = now + (press.optional ? kVideoRetry : kPressRetry);
         return;
     }
     if (now <= m_pressDeadline) {
@@ -357,8 +400,8 @@ void AutoPlayer::PressQueued(double now, GameplayManager& manager) {
         }
         manager.OnUnlockFactory(m_buildingPrice);
     } else if (press.name != "Back") {
-        engine::log::Warn("autoplay: could not press '{}' at {:.1f} s; the purchase is dropped", press.name,
-                          now);
+        engine::log::Warn("autoplay: could not press '{}' at {:.1f} s; the purchase is dropped",
+                          press.name.view(), now);
 
         m_presses = {{"Back", Check::ScreenClosed}};
         m_pressIndex = 0;
@@ -383,6 +426,90 @@ void AutoPlayer::WatchOffers() {
             return;
         }
     }
+}
+
+void AutoPlayer::WatchManagerVideos(const GameplayManager& manager) {
+    const GamePlayScreen* hud = GamePlayScreen::instance();
+    const FactoryBase* current = manager.CurrFactory();
+    if (hud == nullptr || GamePlayScreen::IsButtonBlocked() || !hud->isManagerButtonActive ||
+        hud->managerObject == nullptr || !hud->managerObject->activeInHierarchy() || current == nullptr ||
+        m_resolvers.pressButton == nullptr) {
+        return;
+    }
+    const int left = HireManagerScreen::kVideosPerManager - current->currManagerVideoCount;
+    if (current->managerMultiplier > 1 || left <= 0) {
+        return;
+    }
+    m_presses.clear();
+    m_pressIndex = 0;
+    m_nextTry = 0.0;
+    m_targetFactory = current->factoryindex;
+    m_targetKind = -1;
+    m_managerVideosBefore = current->counters.managerVideos;
+    m_presses.push_back({"ManagerButton", Check::HireOpen});
+    // One video after the other; one that does not come (no fill) moves on to the next try.
+    for (int video = 1; video <= left; ++video) {
+        m_presses.push_back({"yesManager", Check::ManagerVideo, true, video});
+    }
+    m_presses.push_back({"Back", Check::ScreenClosed});
+}
+
+bool AutoPlayer::FollowTutorial(double now) {
+    const TutorialManager* tutorial = TutorialManager::instance();
+    if (tutorial == nullptr || tutorial->IsTutorialDone()) {
+        return false;
+    }
+    const TutorialScreen* screen = TutorialScreen::instance();
+    const TutorialState* step = screen != nullptr && screen->isUpdateInput ? screen->currState : nullptr;
+    if (step == nullptr) {
+        m_tutorialFrames = 0;
+        // The offers the tutorial opens in its VIP lesson are free: the player takes them.
+        const int state = tutorial->currState;
+        if (GlobalClass::isTutorialActive && (state == 10 || state == 12 || state == 13) &&
+            now >= m_nextTutorialAct && m_resolvers.pressButton != nullptr) {
+            m_nextTutorialAct = now + kTutorialRetry;
+            m_resolvers.pressButton(m_resolvers.ctx, "WatchButton");
+        }
+        return GlobalClass::isTutorialActive;
+    }
+    // Each overlay is read for a moment (counted in frames: a step may freeze game time).
+    if (step->tutIndex != m_tutorialStepRead) {
+        m_tutorialStepRead = step->tutIndex;
+        m_tutorialFrames = 0;
+    }
+    if (++m_tutorialFrames < kTutorialReadFrames) {
+        return true;
+    }
+    engine::UiButton* button = step->buttonObj;
+    if (button != nullptr && button->isActiveAndEnabled() && button->interactable) {
+        m_tutorialFrames = 0;
+        button->Click();
+        return true;
+    }
+    if (now < m_nextTutorialAct) {
+        return true;
+    }
+    m_nextTutorialAct = now + kTutorialRetry;
+    if (step->tutIndex == 13) {
+        const GameplayManager* manager = GameplayManager::instance();
+        const FactoryBase* current = manager != nullptr ? manager->CurrFactory() : nullptr;
+        const LoadingArea* bay = current != nullptr ? current->GetLoadingArea() : nullptr;
+        if (bay != nullptr && !bay->thiefList.empty() && bay->thiefList.front() != nullptr) {
+            TapNamed(now, bay->thiefList.front()->node().name(), 0.1);
+        }
+    } else if (step->tutIndex == 15) {
+        TapNamed(now, "Worker", 0.1);
+    }
+    return true;
+}
+
+void AutoPlayer::TapNamed(double now, const std::string& name, double hold) {
+    engine::InputScript::Step step;
+    step.kind = engine::InputScript::Step::Kind::TapObject;
+    step.t = now;
+    step.name = name;
+    step.duration = hold;
+    m_taps.Add(std::move(step));
 }
 
 void AutoPlayer::Tap(double now, GameplayManager& manager) {

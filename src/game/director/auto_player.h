@@ -10,8 +10,14 @@
 //            the income it adds, by estimate), factories included
 // Options: taps a minute on the current factory's lines, workers and trucks (0: none), and videos
 // (the offers that appear on the HUD, watched as soon as they show, and an upgrade popup's
-// watch-ad button for the upgrade the player is saving for; the ad network's fill decides).
+// watch-ad button for the upgrade the player is saving for, and the hire-manager popup's videos
+// whenever the manager button shows: it stays in the popup for the videos still to watch, one
+// after the other; the ad network's fill decides).
 // Every choice comes from the seed, so a run repeats exactly.
+//
+// While the tutorial teaches, the player follows its prompts first, whatever the policy: it reads
+// each overlay for a moment and presses its button, takes the free offers the tutorial opens,
+// taps the thief of the thief lesson and a worker in the last lesson.
 //
 // Building a factory goes through the factory list and the purchase popup's "yesFactory" button;
 // while the scene has no purchase popup the player builds through the game manager's purchase
@@ -22,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/fixed_text.h"
 #include "engine/input/input_script.h"
 #include "game/rules/big_integer.h"
 
@@ -72,6 +79,13 @@ class AutoPlayer {
     void QueuePurchase(GameplayManager& manager, const Choice& choice, bool byVideo = false);
     void PressQueued(double now, GameplayManager& manager);
     void WatchOffers();
+    // With the manager button showing, the presses that watch the current factory's remaining
+    // manager videos in its popup, then close it.
+    void WatchManagerVideos(const GameplayManager& manager);
+    // Follows the tutorial's prompts; true while the tutorial holds the player's attention.
+    bool FollowTutorial(double now);
+    // A tap on the first object on screen named `name`, held `hold` seconds.
+    void TapNamed(double now, const std::string& name, double hold);
     void Tap(double now, GameplayManager& manager);
     void Measure(double now, const GameplayManager& manager);
 
@@ -82,17 +96,37 @@ class AutoPlayer {
 
     // A press and how the player sees that it took: a popup's buttons ignore presses while the
     // popup slides in or out, so a press counts once its effect shows.
-    enum class Check { None, MapClosed, ScreenOpen, ScreenClosed, ListOpen, FactoryShown, Bought, Built };
+    // Room for the longest button name the player presses ("WatchAdYesProcessLineUpgrade").
+    static constexpr std::size_t kPressNameRoom = 40;
+    using PressName = engine::FixedText<kPressNameRoom>;
+    // The factory list's button of a factory ("Factory3").
+    static PressName FactoryButton(int factory);
+    enum class Check {
+        None,
+        MapClosed,
+        ScreenOpen,
+        ScreenClosed,
+        ListOpen,
+        FactoryShown,
+        Bought,
+        Built,
+        HireOpen,
+        ManagerVideo
+    };
     struct Press {
-        std::string name;
+        // The button's name, kept in place: a purchase's presses are queued in play.
+        PressName name;
         Check check = Check::None;
         // A press that may find nothing to press (a watch-ad button shows only with a video ready):
         // past its patience the next press follows.
         bool optional = false;
+        // ManagerVideo: the manager videos watched in this popup once it took.
+        int videos = 0;
     };
     bool Took(const Press& press, const GameplayManager& manager) const;
 
     // The presses of the purchase under way, in order; each is tried until its effect shows.
+    static constexpr std::size_t kPressRoom = 8;
     std::vector<Press> m_presses;
     double m_nextTry = 0.0;
     // The purchase's factory and kind, and that factory's purchases before it.
@@ -105,11 +139,17 @@ class AutoPlayer {
     int m_buildingFactory = -1;
     BigInteger m_buildingPrice;
     bool m_loggedDirectBuild = false;
+    // The target factory's manager videos when its hire-manager popup was opened.
+    std::int64_t m_managerVideosBefore = 0;
 
     double m_nextDecision = 0.0;
     double m_nextOfferCheck = 0.0;
     double m_nextRowVideo = 0.0;
     double m_nextTap = -1.0;
+    // Frames the current tutorial overlay has been read for, and the next tutorial tap or press.
+    int m_tutorialFrames = 0;
+    int m_tutorialStepRead = -1;
+    double m_nextTutorialAct = 0.0;
     std::vector<Choice> m_choices;
     std::vector<std::string> m_trucks;
 

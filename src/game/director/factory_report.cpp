@@ -4,6 +4,8 @@
 #include "game/director/gameplay_manager.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/loading_area.h"
+#include "game/tutorial/tutorial_manager.h"
+#include "game/world/global_class.h"
 
 namespace game {
 
@@ -124,6 +126,16 @@ nlohmann::json FactoryReport::Ads(const AdsCounters& c) {
         {"rewarded_started", c.rewardedStarted},       {"rewarded_completed", c.rewardedCompleted},
         {"rewarded_rewarded", c.rewardedRewarded},     {"rewarded_no_reward", c.rewardedNoReward},
     };
+}
+
+int FactoryReport::TutorialState() {
+    const TutorialManager* tutorial = TutorialManager::instance();
+    return tutorial != nullptr ? tutorial->currState : GlobalClass::tutorialStep;
+}
+
+bool FactoryReport::TutorialDone() {
+    const TutorialManager* tutorial = TutorialManager::instance();
+    return tutorial == nullptr || tutorial->IsTutorialDone();
 }
 
 }  // namespace game

@@ -31,6 +31,10 @@ class FactoryReport {
     static nlohmann::json Offers(const GameplayManager& manager);
     // Interstitials shown and skipped; rewarded videos started, ended, rewarded and not.
     static nlohmann::json Ads(const AdsCounters& counters);
+    // The tutorial's step (0 to 16) and whether it has nothing left to teach (a scene without a
+    // tutorial has nothing to teach).
+    static int TutorialState();
+    static bool TutorialDone();
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/director/local_data_manager.h"
+#include "game/tutorial/tutorial_manager.h"
 #include "services/prefs/preference_store.h"
 
 namespace game {
@@ -95,6 +96,13 @@ bool FactoryScenario::Parse(std::string_view text, FactoryScenario& out, std::st
                 return false;
             }
             s.tutorialState = n;
+        } else if (key == "angryCustTut") {
+            int n = 0;
+            if (!WholeNumber(v, 0, n) || n > 1) {
+                error = "angryCustTut must be 0 or 1";
+                return false;
+            }
+            s.angryCustTut = n;
         } else {
             std::size_t a = 0;
             while (a < kArrays && kArrayKeys[a].file != key) {
@@ -123,8 +131,32 @@ bool FactoryScenario::Parse(std::string_view text, FactoryScenario& out, std::st
     return true;
 }
 
+bool FactoryScenario::NamesGameState() const {
+    if (factoryUnlocked || credit) {
+        return true;
+    }
+    for (const Array& a : arrays) {
+        if (a.levels) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool FactoryScenario::WriteTo(services::PreferenceStore& store) const {
-    store.SetInt(LocalDataManager::kFirstTimeKey, 0);
+    const bool underWay = NamesGameState();
+    if (underWay) {
+        store.SetInt(LocalDataManager::kFirstTimeKey, 0);
+    }
+    // A game under way that says nothing of its tutorial has finished it.
+    const bool tutorialDone = underWay && !tutorialState && !angryCustTut;
+    if (tutorialDone) {
+        store.SetInt(LocalDataManager::kTutorialStateKey, TutorialManager::kDoneState);
+        store.SetInt(TutorialManager::kAngryCustTutKey, 1);
+    }
+    if (angryCustTut) {
+        store.SetInt(TutorialManager::kAngryCustTutKey, *angryCustTut);
+    }
     if (factoryUnlocked) {
         store.SetInt(LocalDataManager::kFactoryUnlockedKey, *factoryUnlocked);
     }

@@ -8,8 +8,13 @@
 // "managerCount", "managerVideoCount", "currProduct", "currSubProduct", "processLinesUnlocked",
 // "processUnitSpeed", "workerCount", "workerSpeed", "workerCapacity", "trucksCount",
 // "truckLoadSpeed", "truckCapacity" (1 to 7 whole numbers, 0 or more, by factory index; a shorter
-// array repeats its last entry), and "tutorialState" (a whole number)}. Every key is optional but
-// the file must name at least one; unknown keys are an error, so a misspelt level is not ignored.
+// array repeats its last entry), "tutorialState" (a whole number) and "angryCustTut" (0 or 1: the
+// last lesson of the tutorial was given)}. Every key is optional but the file must name at least
+// one; unknown keys are an error, so a misspelt level is not ignored.
+//
+// A stage that names levels, credit or the factory count is a game already under way: when it
+// leaves both tutorial keys out its tutorial is over (state 16, "AngryCustTut" 1). A stage that
+// names only tutorial keys starts a new game at that point of the tutorial.
 #include <array>
 #include <optional>
 #include <string>
@@ -30,6 +35,7 @@ class FactoryScenario {
     std::optional<int> factoryUnlocked;
     std::optional<BigInteger> credit;
     std::optional<int> tutorialState;
+    std::optional<int> angryCustTut;
     struct Array {
         std::string_view key;
         std::optional<PlayerData::Levels> levels;
@@ -46,9 +52,12 @@ class FactoryScenario {
     // unchanged). A text longer than kMaxFileBytes or a credit longer than
     // BigInteger::kMaxOutsideTextBytes is refused too.
     static bool Parse(std::string_view text, FactoryScenario& out, std::string& error);
-    // Writes the scenario into the store under the save layer's keys, as a game that exists, and
-    // saves the store. False when the store could not save.
+    // Writes the scenario into the store under the save layer's keys, as a game that exists (a
+    // new one when it names only tutorial keys), and saves the store. False when the store could
+    // not save.
     bool WriteTo(services::PreferenceStore& store) const;
+    // The stage names levels, the credit or the factory count.
+    bool NamesGameState() const;
 };
 
 }  // namespace game

@@ -26,6 +26,7 @@
 #include "game/distribution/truck_route.h"
 #include "game/distribution/waypoint.h"
 #include "game/factory/conveyor_stop_pos.h"
+#include "game/factory/factory_building.h"
 #include "game/factory/factory_candy.h"
 #include "game/factory/factory_cheese.h"
 #include "game/factory/factory_cola.h"
@@ -71,6 +72,11 @@
 #include "game/screens/truck_upgrade_screen.h"
 #include "game/screens/ui_pulse.h"
 #include "game/screens/welcome_back_screen.h"
+#include "game/tutorial/tutorial_childs.h"
+#include "game/tutorial/tutorial_manager.h"
+#include "game/tutorial/tutorial_screen.h"
+#include "game/tutorial/tutorial_state.h"
+#include "game/tutorial/tutorial_trigger.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/attribution_test.h"
 #include "game/world/audio_manager.h"
@@ -78,6 +84,7 @@
 #include "game/world/game_object_pool.h"
 #include "game/world/number_handler_component.h"
 #include "game/world/object_random_shake.h"
+#include "game/world/pointer_bob.h"
 #include "game/world/pooled_particle_system.h"
 #include "game/world/rv_button_anim.h"
 #include "game/world/simple_blinker.h"
@@ -97,6 +104,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<PreloaderScreen>("PreloaderScreen");
     registry.Add<MainDirector>("MainDirector");
     registry.Add<GameplayManager>("GameplayManager");
+    registry.Add<TutorialManager>("TutorialManager");
     registry.Add<AdsManager>("AdsManager");
     registry.Add<AdMediationController>("AdMediationController");
     registry.Add<AnalyticManager>("AnalyticManager");
@@ -136,6 +144,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<TruckExitUIPool>("TruckExitUIPool");
     registry.Add<RVButtonAnim>("RVButtonAnim");
     registry.Add<SimpleBlinker>("SimpleBlinker");
+    registry.Add<PointerBob>("PointerBob");
     registry.Add<ObjectRandomShake>("ObjectRandomShake");
     registry.Add<engine::AudioSource>("AudioSource");
     registry.Add<AudioManager>("AudioManager");
@@ -160,6 +169,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<FactoryTeddy>("FactoryTeddy");
     registry.Add<FactoryCola>("FactoryCola");
     registry.Add<FactoryCheese>("FactoryCheese");
+    registry.Add<FactoryBuilding>("FactoryBuilding");
     registry.Add<Waypoint>("Waypoint");
     registry.Add<TruckRoute>("TruckRoute");
     registry.Add<TruckCheckTrigger>("TruckCheckTrigger");
@@ -172,6 +182,11 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Add<TrafficLines>("TrafficLines");
     registry.Add<TrafficCars>("TrafficCars");
     registry.Add<TrafficPool>("TrafficPool");
+    // The tutorial overlay and its content.
+    registry.Add<TutorialScreen>("TutorialScreen");
+    registry.Add<TutorialState>("TutorialState");
+    registry.Add<TutorialTrigger>("TutorialTrigger");
+    registry.Add<TutorialChilds>("TutorialChilds");
 }
 
 }  // namespace game

@@ -33,6 +33,7 @@
 #include "game/screens/top_banner_ui.h"
 #include "game/screens/truck_upgrade_screen.h"
 #include "game/screens/welcome_back_screen.h"
+#include "game/tutorial/tutorial_manager.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/audio_manager.h"
 #include "game/world/camera_move.h"
@@ -105,6 +106,7 @@ void GameplayManager::Reflect(engine::FieldVisitor& v) {
 
 void GameplayManager::Initialise() {
     openFactorys.clear();
+    openFactorys.reserve(factories.size());  // a factory bought in play joins in this room
     LocalDataManager* save = LocalDataManager::instance();
     if (save != nullptr) {
         factoryUnlocked = save->GetPlayerData().factoryUnlocked;
@@ -121,6 +123,8 @@ void GameplayManager::Initialise() {
             factories[i]->thisUpgrades->SetTuningData(tuning->factorySmartData[i],
                                                       tuning->factoryUpgradeData[i]);
         }
+        // A factory opened in play copies its tuning into this room.
+        factories[i]->CopyTuningData();
     }
     const int open = std::min(factoryUnlocked, static_cast<int>(factories.size()));
     for (int i = 0; i < open; ++i) {
@@ -129,6 +133,9 @@ void GameplayManager::Initialise() {
             factory->InitFactory(i, save->GetPlayerData(), true);
         }
         openFactorys.push_back(factory);
+    }
+    if (save != nullptr) {
+        ReserveTopLevels(*save);
     }
     if (TrafficManager* traffic = TrafficManager::instance()) {
         traffic->OnFactoryUnlock(factoryUnlocked);
@@ -150,6 +157,13 @@ void GameplayManager::Initialise() {
     }
     StartRoutine(SaveCreditsLoop());
     CalculateExpediteProducValues();
+    // The tutorial decides whether it runs; ads wait for it when it does.
+    if (TutorialManager* tutorial = TutorialManager::instance()) {
+        tutorial->InitTutorialManager();
+    }
+    if (!GlobalClass::isTutorialActive) {
+        TutorialGameInitComplete();
+    }
     MainDirector::RemoveUnUsedAssets();
     if (GamePlayScreen* hud = GamePlayScreen::instance()) {
         hud->InitScreen();
@@ -159,18 +173,21 @@ void GameplayManager::Initialise() {
     } else {
         engine::log::Warn("GameplayManager: no LoadingScreen in the scene");
     }
-    // Ads are allowed once the game has started, unless the tutorial runs.
-    if (!GlobalClass::isTutorialActive) {
-        if (AdsManager* ads = AdsManager::instance()) {
-            ads->GameInitComplete();
-        }
-    }
     isInitCompleted = true;
     if (NotificationManager* notifications = NotificationManager::instance()) {
         notifications->InitNotifManager();
     }
     Invoke("CheckToShowRateUsScreen", static_cast<float>(std::max(gameData.RateUsPopUpDelay, 0)),
            [this] { CheckToShowRateUsScreen(); });
+}
+
+void GameplayManager::ReserveTopLevels(LocalDataManager& save) {
+    // Every factory, open or not, may reach its top levels in play: what they need is made now,
+    // with the scene.
+    const PlayerData caps = save.LevelCaps();
+    for (FactoryBase* factory : factories) {
+        factory->ReserveTopLevels(save.GetPlayerData(), caps);
+    }
 }
 
 void GameplayManager::CheckToShowRateUsScreen() {
@@ -392,6 +409,32 @@ std::chrono::system_clock::time_point GameplayManager::SaveClockNow() const {
     return save != nullptr ? save->Now() : std::chrono::system_clock::now();
 }
 
+void GameplayManager::SaveTutorialState(int state) {
+    if (LocalDataManager* save = LocalDataManager::instance()) {
+        save->SaveTutorialState(state);
+    }
+}
+
+void GameplayManager::TutorialGameInitComplete() {
+    if (AdsManager* ads = AdsManager::instance()) {
+        ads->GameInitComplete();
+    }
+}
+
+void GameplayManager::TutorialOpenProductionScreen() {
+    if (ProductionUpgradeScreen* screen = ProductionUpgradeScreen::instance();
+        screen != nullptr && !factories.empty()) {
+        screen->InitFactoryUpgradeScreen(factories.front());
+    }
+}
+
+void GameplayManager::TutorialOpenDistributionScreen() {
+    if (TruckUpgradeScreen* screen = TruckUpgradeScreen::instance();
+        screen != nullptr && !factories.empty()) {
+        screen->InitTruckUpgradeScreen(factories.front());
+    }
+}
+
 void GameplayManager::TutorialOpenHireManagerScreen() {
     if (HireManagerScreen* screen = HireManagerScreen::instance(); screen != nullptr && !factories.empty()) {
         screen->InitHireManagerScreen(factories.front());
@@ -503,8 +546,13 @@ void GameplayManager::OnThiefSteal() {
 
 bool GameplayManager::IsActiveFactory(const FactoryBase* _base) {
     // factories[i] has factory index i, so equal indices mean the same factory.
+    const FactoryBase* onScreen = FactoryOnScreen();
+    return onScreen != nullptr && onScreen == _base;
+}
+
+FactoryBase* GameplayManager::FactoryOnScreen() {
     const GameplayManager* manager = instance();
-    return manager != nullptr && manager->currFactory != nullptr && manager->currFactory == _base;
+    return manager != nullptr ? manager->currFactory : nullptr;
 }
 
 }  // namespace game

@@ -27,6 +27,7 @@ class FactoryBase;
 class GameObjectPool;
 class PlayerData;
 class HumanPool;
+class LocalDataManager;
 class TrafficPool;
 class TruckExitUIPool;
 class TruckPool;
@@ -141,10 +142,17 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     void SaveBoostTime(int boostTime);
     services::PreferenceStore* SaveStore();
     std::chrono::system_clock::time_point SaveClockNow() const;
+    // The tutorial's entries to the save layer and the ads policy: its step saved under
+    // "TutorialState", and the game declared ready for interstitials (nothing without them).
+    void SaveTutorialState(int state);
+    void TutorialGameInitComplete();
     // The tutorial's boost: line 0 of the first factory.
     void TutorialBoostProduction();
     // The tutorial's popups: hiring the first factory's manager, buying the second factory.
     void TutorialOpenHireManagerScreen();
+    // ...and the first factory's production and distribution popups.
+    void TutorialOpenProductionScreen();
+    void TutorialOpenDistributionScreen();
     void TutorialOpenBuyFactoryScreen();
     // The factories' way to their popups: the purchase popup for the next factory's lot (tapped
     // in the world), and the hire popup's refresh after a paid-out manager video.
@@ -182,9 +190,14 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     static void OnThiefSteal();
     // True when `_base` is the factory on screen.
     static bool IsActiveFactory(const FactoryBase* _base);
+    // The factory on screen in the current world (null without a game manager).
+    static FactoryBase* FactoryOnScreen();
 
   private:
     engine::Routine SaveCreditsLoop();
+    // Once the open factories have started: room and pooled copies for every factory's top
+    // levels (FactoryBase::ReserveTopLevels).
+    void ReserveTopLevels(LocalDataManager& save);
     // Offline earnings at start-up: paid when away more than five minutes, with the welcome-back
     // popup.
     void PayOfflineEarnings();

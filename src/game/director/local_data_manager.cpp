@@ -15,6 +15,7 @@
 #include "game/director/r_config_manager.h"
 #include "game/rules/date_stamp.h"
 #include "game/rules/game_data.h"
+#include "game/tutorial/tutorial_manager.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
@@ -137,6 +138,9 @@ void LocalDataManager::Load() {
 
     // 3. The tutorial step, for the tutorial to take when it starts.
     m_tutorialState = prefs.GetInt(kTutorialStateKey, 0);
+    if (TutorialManager* tutorial = TutorialManager::instance()) {
+        tutorial->SetCurrentState(m_tutorialState);
+    }
 
     // 4. Credit: the start credit when none is stored, 0 when the stored text is not money.
     const std::string creditText = prefs.GetString(kPlayerCreditKey, data.StartPlayerCredit);
@@ -185,14 +189,17 @@ void LocalDataManager::Load() {
     }
 }
 
+PlayerData LocalDataManager::LevelCaps() const {
+    const RConfigManager* loader = RConfigManager::instance();
+    return loader != nullptr ? PlayerData::LevelCaps(GetGameData(), loader->factorySmartData,
+                                                     loader->factoryUpgradeData, GlobalClass::isSmartData)
+                             : PlayerData::LevelCaps(GetGameData(), {}, {}, false);
+}
+
 bool LocalDataManager::ClampToTuning(PlayerData& record) const {
     // Levels past what the tuning sells (or below 0) come from a damaged or edited save or stage:
     // no loop or pool of the start-up may run once per such level.
-    const RConfigManager* loader = RConfigManager::instance();
-    const PlayerData caps = loader != nullptr
-                                ? PlayerData::LevelCaps(GetGameData(), loader->factorySmartData,
-                                                        loader->factoryUpgradeData, GlobalClass::isSmartData)
-                                : PlayerData::LevelCaps(GetGameData(), {}, {}, false);
+    const PlayerData caps = LevelCaps();
     std::map<std::string, std::string, std::less<>> changes;
     record.Clamp(caps, [&changes](const char* array, std::size_t factory, int stored, int clamped) {
         std::string& note = changes[array];
@@ -245,13 +252,14 @@ PlayerData::Levels LocalDataManager::ReadLevels(std::string_view key, int defaul
     return levels;
 }
 
-std::string LocalDataManager::JoinLevels(const PlayerData::Levels& levels) {
-    std::string text;
+engine::FixedText<LocalDataManager::kLevelsTextRoom> LocalDataManager::JoinLevels(
+    const PlayerData::Levels& levels) {
+    engine::FixedText<kLevelsTextRoom> text;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         if (i > 0) {
-            text += '|';
+            text << '|';
         }
-        text += std::to_string(levels[i]);
+        text << levels[i];
     }
     return text;
 }

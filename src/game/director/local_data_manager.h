@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/fixed_text.h"
 #include "engine/scene/world.h"
 #include "game/rules/big_integer.h"
 #include "game/rules/player_data.h"
@@ -113,13 +114,16 @@ class LocalDataManager : public engine::Component, public engine::Singleton<Loca
     // The wall clock of time stamps (the system clock by default; tests set their own).
     void SetClock(Clock clock);
 
-    // "1|2|3": the entries joined by "|".
-    static std::string JoinLevels(const PlayerData::Levels& levels);
+    // "1|2|3": the entries joined by "|", put together in place (every entry of any value fits).
+    static constexpr std::size_t kLevelsTextRoom = PlayerData::kEntries * 12;
+    static engine::FixedText<kLevelsTextRoom> JoinLevels(const PlayerData::Levels& levels);
 
     // The preference store the save uses (its own memory store when the program gave none).
     services::PreferenceStore& Store();
     // The wall clock's now.
     std::chrono::system_clock::time_point Now() const;
+    // The top level of every upgrade of every factory in the tuning in place.
+    PlayerData LevelCaps() const;
     // The boost saved by SaveBoostTime less the real time since it was granted, in seconds; 0
     // when none is saved or its moment does not read.
     double SavedBoostRemaining();

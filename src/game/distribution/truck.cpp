@@ -26,6 +26,7 @@
 #include "game/world/game_object_pool.h"
 #include "game/world/global_class.h"
 #include "game/world/touch_script.h"
+#include "game/world/tutorial_events.h"
 
 namespace game {
 
@@ -161,6 +162,10 @@ void Truck::InitTruck(Waypoint* _startWp, TruckRoute* _route, FactoryBase* _this
     } else {
         targetPos = node().position();
     }
+    // The first steps of the tutorial wait for a truck: it comes in slowly enough to be watched.
+    if (GlobalClass::isTutorialActive && GlobalClass::tutorialStep == 0) {
+        moveSpeed = kTutorialStartSpeed;
+    }
     if (thisUI != nullptr) {
         thisUI->Init(this);
     }
@@ -291,6 +296,14 @@ void Truck::WaitAsVip() {
             thisRoute->RestrictNormalTrucksForVIP();
         }
     }
+    if (GlobalClass::isTutorialActive && GlobalClass::tutorialStep == 10) {
+        const GameplayManager* manager = GameplayManager::instance();
+        const float offerAt = manager != nullptr ? manager->gameData.VIPTruck_SecondOffer_Timer : 0.25f;
+        TutorialEvents* tutorial = TutorialEvents::instance();
+        if (m_progress >= offerAt && tutorial != nullptr && !tutorial->IsOverlayTakingInput()) {
+            tutorial->CheckForVipTruckArival();
+        }
+    }
     if (m_progress >= 1.f) {
         if (thisUI != nullptr) {
             thisUI->HideMeter();
@@ -309,6 +322,11 @@ void Truck::Load() {
         CheckLoadingTap();
         const float rate = thisRoute != nullptr ? thisRoute->truckLoadSpeed : 0.f;
         SetProgress(m_progress + (isVipTruck ? GameplayManager::VIPTruckLoadingSpeed : rate));
+        if (GlobalClass::isTutorialActive && m_progress >= 0.5f) {
+            if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+                tutorial->CheckForTruckLoading();
+            }
+        }
     }
     // The meter has `truckCapacity` equal steps; each step passed takes the bay's next package if
     // there is one, and is used up either way. Step k lies at k / truckCapacity, so the last one is
@@ -411,7 +429,12 @@ void Truck::FinishLoading() {
     }
     if (!isVipTruck && GameplayManager::IsActiveFactory(thisBase) &&
         static_cast<float>(truckCapacity) / 3.f > static_cast<float>(currStorageIndex)) {
-        // The customer drives off badly under-served.
+        // The customer drives off badly under-served; the first factory's first one is a lesson.
+        if (!GlobalClass::isAngryCustTutShown && thisBase != nullptr && thisBase->factoryindex == 0) {
+            if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+                tutorial->CheckForTruckExit();
+            }
+        }
         if (angerParticle != nullptr) {
             angerParticle->Play();
         }
@@ -451,7 +474,14 @@ void Truck::CheckWaypointReached() {
         StandAtStop();
         moveSpeed = initSpeed;
         if (isVipTruck) {
+            ReachStopAsTutorialVip();
             moveSpeed = vipTruckSpeed;
+        }
+    }
+    if (GlobalClass::isTutorialActive && currWP->isTruckArriveWP && GlobalClass::tutorialStep == 1) {
+        moveSpeed = initSpeed;
+        if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+            tutorial->CheckForTruckArrival();
         }
     }
     if (isVipTruck && thisRoute != nullptr) {
@@ -478,8 +508,26 @@ void Truck::UnloadCargo() {
     }
 }
 
+void Truck::ReachStopAsTutorialVip() {
+    // The VIP lesson ends when its truck reaches the bay before the player took both boosts.
+    if (!GlobalClass::isTutorialActive || GlobalClass::tutorialStep > 12) {
+        return;
+    }
+    if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+        tutorial->SetCurrentState(13);
+        tutorial->CloseOverlay();
+        tutorial->OnVipTutorialComplete();
+    }
+}
+
 void Truck::ExitTruck() {
     isInited = false;
+    // The VIP truck of the tutorial leaving brings the thief lesson.
+    if (isVipTruck && GlobalClass::tutorialStep == 13) {
+        if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+            tutorial->CheckToStartThief();
+        }
+    }
     if (thisRoute != nullptr) {
         thisRoute->OnTruckExit(this);
     }

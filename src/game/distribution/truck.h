@@ -44,6 +44,8 @@ class Truck : public engine::Component {
     static constexpr float kTurnDegreesPerSecond = 100.f;
     // Loading progress per fixed step after a loading tap.
     static constexpr float kTapLoadingSpeed = 0.03f;
+    // A new truck's speed while the tutorial waits for the first truck to come in.
+    static constexpr float kTutorialStartSpeed = 12.5f;
     // Cargo slot spacing: across, up, and back from the grid origin.
     static constexpr float kSlotAcross = 1.25f;
     static constexpr float kSlotUp = 1.15f;
@@ -144,6 +146,8 @@ class Truck : public engine::Component {
     void WaitAsVip();
     void Load();
     void CheckWaypointReached();
+    // A VIP truck at the bay while the tutorial still teaches the VIP offer ends that lesson.
+    void ReachStopAsTutorialVip();
     bool Probe() const;
     void CheckDrivingTap();
     void CountTap();

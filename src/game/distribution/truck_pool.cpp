@@ -84,6 +84,19 @@ int TruckPool::demand(int poolIndex) const {
     return poolIndex >= 0 && poolIndex <= kVipPoolIndex ? m_demand[static_cast<std::size_t>(poolIndex)] : 0;
 }
 
+void TruckPool::ReserveRoom(int poolIndex, int count) {
+    if (poolIndex < 0 || poolIndex > kVipPoolIndex || count <= 0) {
+        return;
+    }
+    int& total = m_room[static_cast<std::size_t>(poolIndex)];
+    total += count;
+    FillTo(poolIndex, static_cast<std::size_t>(total));
+}
+
+int TruckPool::room(int poolIndex) const {
+    return poolIndex >= 0 && poolIndex <= kVipPoolIndex ? m_room[static_cast<std::size_t>(poolIndex)] : 0;
+}
+
 void TruckPool::FillTo(int poolIndex, std::size_t count) {
     if (!m_collected) {
         CollectPools();

@@ -40,6 +40,12 @@ class TruckPool : public engine::Component {
     void ChangeDemand(int poolIndex, int delta);
     // The sum of the routes' demands on a child pool.
     int demand(int poolIndex) const;
+    // Room a route may need in a child pool at its top levels, added to what other routes asked
+    // for: the child pool is filled up to the sum at once. Asked when the scene loads, so that
+    // upgrades and factories bought in play take trucks that already exist.
+    void ReserveRoom(int poolIndex, int count);
+    // The sum of the routes' reserved room in a child pool.
+    int room(int poolIndex) const;
 
     void Start() override;
 
@@ -55,6 +61,7 @@ class TruckPool : public engine::Component {
     bool m_collected = false;
     unsigned m_reported = 0;
     std::array<int, kVipPoolIndex + 1> m_demand{};
+    std::array<int, kVipPoolIndex + 1> m_room{};
 };
 
 }  // namespace game

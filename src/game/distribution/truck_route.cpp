@@ -12,6 +12,7 @@
 #include "game/factory/factory_base.h"
 #include "game/rules/game_data.h"
 #include "game/rules/output_estimate.h"
+#include "game/world/global_class.h"
 
 namespace game {
 
@@ -75,6 +76,20 @@ void TruckRoute::InitTruckRoute() {
         }
     }
     CheckSpawnTruck();
+}
+
+void TruckRoute::ReserveTopDemand(int topTrucks, int capacity, int topCapacity) {
+    TruckPool* pool = Pool();
+    if (pool == nullptr) {
+        return;
+    }
+    const int trucks = std::max(0, topTrucks + kAdCampaignTrucks);
+    const int last = TruckPool::PoolIndexForCapacity(std::max(capacity, topCapacity));
+    for (int p = TruckPool::PoolIndexForCapacity(capacity); p <= last; ++p) {
+        pool->ReserveRoom(p, trucks);
+    }
+    // One VIP truck at most is on a road.
+    pool->ReserveRoom(TruckPool::kVipPoolIndex, 1);
 }
 
 void TruckRoute::UpdatePoolDemand(TruckPool& pool) {
@@ -214,6 +229,10 @@ void TruckRoute::EnterTruck() {
     Truck* truck = truckNode->GetComponent<Truck>();
     truck->InitTruck(startWaypoint, this, thisBase);
     currTrucks.push_back(truck);
+    // The tutorial's truck-arrival step should not keep a new player waiting.
+    if (GlobalClass::isTutorialActive && currTrucks.size() == 1 && GlobalClass::tutorialStep == 1) {
+        truck->TutorialFastMove(2);
+    }
 }
 
 }  // namespace game

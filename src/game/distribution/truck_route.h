@@ -57,6 +57,11 @@ class TruckRoute : public engine::Component {
     // Once, when the factory opens (after it has set maxTrucks and its loading-speed level): load
     // time and rate, then the first spawn routine.
     void InitTruckRoute();
+    // When the scene loads, for the factory open or not: makes the truck pool hold what this road
+    // may have out at its top truck count (campaign included), in every truck size its capacity
+    // levels from `capacity` up to `topCapacity` pick, and its VIP truck. Play then takes trucks
+    // that exist, whatever the player buys.
+    void ReserveTopDemand(int topTrucks, int capacity, int topCapacity);
     // Starts one more spawn routine (after a truck-count upgrade).
     void CheckSpawnTruck();
     // One loading-speed upgrade: the load time shrinks by the tuning's feature impact.

@@ -94,6 +94,8 @@ void FactoryBase::Awake() {
     converyorBeltArray.clear();
     self.GetComponentsInChildren<FactoryConveyor>(converyorBeltArray, true);
     for (FactoryConveyor* conveyor : converyorBeltArray) {
+        // Its stops are found with the scene: a line bought in play lists them in that room.
+        conveyor->CollectStops();
         conveyor->DisableConveyor();
     }
     activeConveyorList.clear();
@@ -104,8 +106,11 @@ void FactoryBase::Awake() {
         upgradeData = thisUpgrades->upgradeData;
     }
     // The manager figure is the child that carries the manager's walk, inactive included.
-    const ManagerHuman* figure = self.GetComponentInChildren<ManagerHuman>(true);
+    ManagerHuman* figure = self.GetComponentInChildren<ManagerHuman>(true);
     managerGo = figure != nullptr ? &figure->node() : nullptr;
+    if (figure != nullptr) {
+        figure->ReservePatrol();
+    }
 
     // The belts of every line share one material; scrolling it scrolls them all.
     // A belt whose material is not in the library draws with the shared default material, which
@@ -195,10 +200,7 @@ void FactoryBase::InitFactory(int _factoryIndex, const PlayerData& _data, bool i
     const int materials = director != nullptr ? static_cast<int>(director->vehicleMatArray.size()) : 0;
     truckMatId = materials > 0 ? ((currTruckCapacityUpgrade % materials) + materials) % materials : 0;
 
-    if (thisUpgrades != nullptr) {
-        upgradeData = thisUpgrades->upgradeData;
-        smartData = thisUpgrades->smartData;
-    }
+    CopyTuningData();
     if (!GlobalClass::isSmartData) {
         CalculateCostMultiplier();
     }
@@ -229,6 +231,40 @@ void FactoryBase::InitFactory(int _factoryIndex, const PlayerData& _data, bool i
         thisUpgrades->SetAllNextData();
     }
     UpdateOutput();
+}
+
+void FactoryBase::CopyTuningData() {
+    if (thisUpgrades != nullptr) {
+        upgradeData = thisUpgrades->upgradeData;
+        smartData = thisUpgrades->smartData;
+    }
+}
+
+void FactoryBase::ReserveTopLevels(const PlayerData& record, const PlayerData& caps) {
+    if (factoryindex < 0 || factoryindex >= static_cast<int>(PlayerData::kEntries)) {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(factoryindex);
+    if (thisRoute != nullptr) {
+        thisRoute->ReserveTopDemand(caps.trucksCount[i], record.truckCapacity[i], caps.truckCapacity[i]);
+    }
+    const int workers = std::max(caps.workerCount[i], 0);
+    const int superWorkers = std::max(Tuning().SuperWorker_Count, 0);
+    activeWorkers.reserve(static_cast<std::size_t>(workers));
+    if (thisLoadingArea != nullptr) {
+        thisLoadingArea->ReserveWorkers(static_cast<std::size_t>(workers + superWorkers));
+        thisLoadingArea->superWorkerList.reserve(static_cast<std::size_t>(superWorkers));
+    }
+    // The routines purchases start: the building effect; the queue of lines being built, one
+    // per line bought while earlier ones are still queued; each line's drop-in effect.
+    const std::size_t lines = processLines.size();
+    engine::World& w = world();
+    w.ReserveRoutines(w.routineCapacity() + 1 + 2 * lines);
+    engine::ReserveRoutineFrames(1, [this] { return UnlockEffectRoutine(); });
+    engine::ReserveRoutineFrames(lines, [this] { return CheckPendingProcessLines(); });
+    for (ProcessLine* line : processLines) {
+        line->ReserveEffectRoutine();
+    }
 }
 
 engine::Routine FactoryBase::SpawnWorkers() {

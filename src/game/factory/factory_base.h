@@ -191,6 +191,14 @@ class FactoryBase : public engine::Component {
     // Brings the factory to life from the saved levels; nothing happens if it is already unlocked.
     // With `isRapidQueue` the lines run fast until ResetFactorySpeedAfterInitSpeed.
     void InitFactory(int _factoryIndex, const PlayerData& _data, bool isRapidQueue);
+    // Takes its copy of the factory's tuning from its UpgradeCost (when it opens, and once when
+    // the scene loads so that the copy made when it opens in play fits the room it has).
+    void CopyTuningData();
+    // When the scene loads, open or not: the truck pool's copies for its road at its top truck
+    // count and every truck size from its saved capacity up (TruckRoute::ReserveTopDemand), and
+    // room for its top worker count and the boost's super workers, so that buying allocates
+    // nothing. `record` holds the saved levels, `caps` the top ones.
+    void ReserveTopLevels(const PlayerData& record, const PlayerData& caps);
     // Makes this the factory offered for purchase.
     void ShowInactiveRender();
     // Starts the build sequence of a bought factory (already paid for).

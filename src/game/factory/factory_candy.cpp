@@ -1,5 +1,7 @@
 #include "game/factory/factory_candy.h"
 
+#include "engine/core/fixed_text.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,8 @@ namespace game {
 namespace {
 
 void SendNumbered(std::string_view prefix, int n) {
-    std::string name(prefix);
-    name += std::to_string(n);
+    engine::FixedText<AnalyticManager::kEventNameRoom> name;
+    name << prefix << n;
     AnalyticManager::Attribution(name);
 }
 

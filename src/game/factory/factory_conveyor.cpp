@@ -62,14 +62,7 @@ void FactoryConveyor::Initialise(FactoryBase* _base) {
     isActive = true;
     thisBase = _base;
     node().SetActive(true);
-    posArray.clear();
-    node().GetComponentsInChildren<ConveyorStopPos>(posArray, true);
-    for (ConveyorStopPos* stop : posArray) {
-        // A stop position that has not woken yet still says where the worker stands.
-        if (stop->posTrans == nullptr) {
-            stop->posTrans = &stop->node();
-        }
-    }
+    CollectStops();
     if (packageFinalPos == nullptr) {
         engine::log::Warn("FactoryConveyor {}: no head slot set; packages queue from the belt's own position",
                           node().PathName());
@@ -79,6 +72,17 @@ void FactoryConveyor::Initialise(FactoryBase* _base) {
                           node().PathName());
     }
     nextPackagePos = HeadPosition();
+}
+
+void FactoryConveyor::CollectStops() {
+    posArray.clear();
+    node().GetComponentsInChildren<ConveyorStopPos>(posArray, true);
+    for (ConveyorStopPos* stop : posArray) {
+        // A stop position that has not woken yet still says where the worker stands.
+        if (stop->posTrans == nullptr) {
+            stop->posTrans = &stop->node();
+        }
+    }
 }
 
 void FactoryConveyor::DisableConveyor() {

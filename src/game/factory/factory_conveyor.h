@@ -46,6 +46,8 @@ class FactoryConveyor : public engine::Component {
     void Initialise(FactoryBase* _base);
     // Takes the belt out of use and hides it.
     void DisableConveyor();
+    // Lists the stop positions below the belt (posArray), inactive ones included.
+    void CollectStops();
     // True when a stop position is free; it is then in nextStopPos.
     bool HasFreeStopPos();
     // A package has finished its path: it joins the end of the queue.

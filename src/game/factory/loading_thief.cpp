@@ -13,6 +13,7 @@
 #include "game/world/global_class.h"
 #include "game/world/ground_walk.h"
 #include "game/world/touch_script.h"
+#include "game/world/tutorial_events.h"
 
 namespace game {
 
@@ -127,9 +128,21 @@ void LoadingThief::Arrive() {
             minDistClose = kBayReach;
             break;
         case ThiefState::ToFinalLoadPos:
+            // The tutorial's thief at the bay: the lesson on tapping thieves shows.
+            if (!GlobalClass::isThiefTutShown && GlobalClass::tutorialStep == 13) {
+                if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+                    tutorial->ShowOverlay(13);
+                }
+            }
             isMoving = false;  // it steals in the next step
             break;
         case ThiefState::ToEscapePos:
+            // A thief getting away with its loot ends the thief lesson all the same.
+            if (!GlobalClass::isThiefTutShown && GlobalClass::tutorialStep == 13) {
+                if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+                    tutorial->SetNextTut();
+                }
+            }
             if (world().time().timeScale() != 1.f) {
                 world().time().SetTimeScale(1.f);
             }
@@ -188,6 +201,11 @@ void LoadingThief::Steal() {
 void LoadingThief::KillThief() {
     if (!isActive) {
         return;
+    }
+    if (GlobalClass::tutorialStep == 13) {
+        if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+            tutorial->SetNextTut();
+        }
     }
     const GameplayManager* manager = GameplayManager::instance();
     if (manager != nullptr && manager->thiefParticlePool != nullptr) {

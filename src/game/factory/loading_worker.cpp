@@ -10,8 +10,10 @@
 #include "game/factory/package.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/game_object_pool.h"
+#include "game/world/global_class.h"
 #include "game/world/ground_walk.h"
 #include "game/world/touch_script.h"
+#include "game/world/tutorial_events.h"
 
 namespace game {
 
@@ -153,6 +155,15 @@ void LoadingWorker::Arrive() {
         case WorkerState::ToFinalPos:
             StoreLoad();
             OnReset();
+            // The angry-customer lesson: workers stand still after a delivery until tapped.
+            if (IsTapLessonRunning()) {
+                // A stop that falls after the lesson ended would never be lifted: it is dropped.
+                Invoke("OnStopWorkerTutorial", kTutorialStopDelay, [this] {
+                    if (IsTapLessonRunning() && isActive) {
+                        OnStopWorkerTutorial();
+                    }
+                });
+            }
             break;
     }
 }
@@ -226,11 +237,27 @@ void LoadingWorker::CheckForTap() {
     AnalyticManager::Event("tap_to_increase_emplyee");
     GameplayManager::OnButtonClick();
     SetSpeed(tapSpeed);
+    if (!GlobalClass::isAngryCustTutShown) {
+        if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+            tutorial->CheckForTapWorker();
+        }
+    }
 }
 
 void LoadingWorker::OnStopWorkerTutorial() {
     workerSpeed = 0.f;
     minCloseDist = kArriveMargin;
+}
+
+void LoadingWorker::ResumeAfterTutorial() {
+    CancelInvoke("OnStopWorkerTutorial");
+    if (isActive && workerSpeed == 0.f) {
+        SpeedFromBay();
+    }
+}
+
+bool LoadingWorker::IsTapLessonRunning() {
+    return !GlobalClass::isAngryCustTutShown && GlobalClass::tutorialStep > 13;
 }
 
 void LoadingWorker::FaceTarget() {

@@ -39,6 +39,8 @@ class LoadingWorker : public engine::Component {
     // Arrival distance: speed x kArriveSpeedFactor + kArriveMargin.
     static constexpr float kArriveSpeedFactor = 0.02f;
     static constexpr float kArriveMargin = 0.17f;
+    // Seconds after a delivery at which the tutorial stops a worker until it is tapped.
+    static constexpr float kTutorialStopDelay = 2.f;
 
     bool isActive = false;
     bool isSuperWorker = false;
@@ -65,6 +67,10 @@ class LoadingWorker : public engine::Component {
     void Release();
     // Stops the worker where it stands until it is tapped (the tutorial's lesson on taps).
     void OnStopWorkerTutorial();
+    // The lesson on taps is over: a worker it stopped walks on at the bay's speed.
+    void ResumeAfterTutorial();
+    // The lesson on taps is running: workers stop a while after each delivery.
+    static bool IsTapLessonRunning();
     // Sets the speed and the arrival distance that goes with it.
     void SetSpeed(float currSpeedLevel);
 

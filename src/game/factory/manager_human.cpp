@@ -11,9 +11,13 @@ void ManagerHuman::Reflect(engine::FieldVisitor& v) {
     v.Ref("managerTrans", managerTrans);
 }
 
-void ManagerHuman::Start() {
+void ManagerHuman::ReservePatrol() {
     globalPos.reserve(managerTrans.size());
     globalRot.reserve(managerTrans.size());
+}
+
+void ManagerHuman::Start() {
+    ReservePatrol();
     for (const engine::Node* point : managerTrans) {
         if (point == nullptr) {
             continue;

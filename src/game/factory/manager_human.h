@@ -23,6 +23,9 @@ class ManagerHuman : public HumanWorker {
     std::vector<engine::Quat> globalRot;
     int currMoveIndex = 0;
 
+    // Room for the patrol's points, made by the factory when the scene loads: the manager is
+    // hired, and starts, in play.
+    void ReservePatrol();
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
     void OnEnable() override;

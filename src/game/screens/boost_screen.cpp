@@ -199,7 +199,8 @@ void BoostScreen::LateUpdate() {
     const GamePlayScreen* hud = GamePlayScreen::instance();
     const bool hudButtons =
         hud == nullptr || hud->mainButtonBase == nullptr || hud->mainButtonBase->activeSelf();
-    const bool shown = hudButtons && !GlobalClass::isZoomCam && !isContentShowing();
+    // Out of the way of every popup (the HUD's factory list is drawn below it) and of the map.
+    const bool shown = hudButtons && !GlobalClass::isZoomCam && !isContentShowing() && !IsPopupPresent();
     if (outsideGo->activeSelf() != shown) {
         outsideGo->SetActive(shown);
     }

@@ -18,6 +18,7 @@
 #include "game/world/analytic_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/global_class.h"
+#include "game/world/tutorial_events.h"
 
 namespace game {
 
@@ -120,11 +121,17 @@ void GamePlayScreen::UpdateInput() {
     if (!GlobalClass::isGameRunning) {
         return;
     }
+    // The tutorial's VIP step points at the offer while it shows (a repeat changes nothing).
+    if (GlobalClass::isTutorialActive && isVipTruckGoActive && GlobalClass::tutorialStep == 9) {
+        if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+            tutorial->SetTutorials(9);
+        }
+    }
     if (isManagerButtonActive && managerTimer != nullptr) {
         managerTimer->SetFillAmount(managerTimer->fillAmount - kManagerRingStep);
         if (managerTimer->fillAmount <= 0.f) {
             isManagerButtonActive = false;
-            SetActive(managerObject, false);
+            RefreshManagerButton();
         }
     }
 }
@@ -159,6 +166,7 @@ void GamePlayScreen::ButtonClick(engine::UiButton* _button) {
             camera->OnMapButtonPress();
         }
         SetBottomButtons(!GlobalClass::isZoomCam);
+        RefreshManagerButton();
     }
 }
 
@@ -289,6 +297,9 @@ void GamePlayScreen::ViewMonetisationAd(int id) {
         default:
             return;
     }
+    if (ServeTutorialOffer(id)) {
+        return;
+    }
     GameplayManager::OnButtonClick();
     const GameplayManager* manager = GameplayManager::instance();
     if (AdRequests* ads = AdRequests::instance()) {
@@ -299,6 +310,42 @@ void GamePlayScreen::ViewMonetisationAd(int id) {
         engine::log::Warn("GamePlayScreen: no ads manager; offer {} closes without a video", id);
         ViewAdComplete(id);
     }
+}
+
+bool GamePlayScreen::ServeTutorialOffer(int id) {
+    const int step = GlobalClass::tutorialStep;
+    const bool served = GlobalClass::isTutorialActive &&
+                        ((step == 10 && id == kVipTruckOffer) || (step == 12 && id == kExpeditLoadingOffer) ||
+                         (step == 13 && id == kExpeditProductionOffer));
+    GameplayManager* manager = GameplayManager::instance();
+    if (!served || manager == nullptr || manager->factories.empty() ||
+        manager->factories.front() == nullptr) {
+        return false;
+    }
+    // The tutorial's offers are on the house, and always for the first factory.
+    FactoryBase* first = manager->factories.front();
+    TutorialEvents* tutorial = TutorialEvents::instance();
+    switch (id) {
+        case kVipTruckOffer:
+            OnVipTruckComplete();
+            first->SpawnVIPTruck();
+            break;
+        case kExpeditLoadingOffer:
+            OnExpLoadComplete();
+            first->StartExpeditLoading();
+            if (tutorial != nullptr) {
+                tutorial->SetTutorials(12);
+            }
+            break;
+        default:
+            OnExpProdComplete();
+            first->StartExpeditProduction();
+            if (tutorial != nullptr) {
+                tutorial->OnVipTutorialComplete();
+            }
+            break;
+    }
+    return true;
 }
 
 void GamePlayScreen::ViewAdComplete(int id) {
@@ -321,7 +368,12 @@ void GamePlayScreen::ViewAdComplete(int id) {
 }
 
 void GamePlayScreen::OnCancelVipTruckAd() {
-    // The tutorial's thief step follows a declined VIP video; without the tutorial nothing does.
+    // A VIP video closed without reward while the tutorial offered the VIP truck: the thief
+    // lesson comes next.
+    TutorialEvents* tutorial = TutorialEvents::instance();
+    if (tutorial != nullptr && GlobalClass::tutorialStep == 10) {
+        tutorial->CheckToStartThief();
+    }
 }
 
 void GamePlayScreen::ScheduleVipTruckInterval() {
@@ -450,7 +502,11 @@ void GamePlayScreen::ShowManagerButton() {
         managerTimer->SetFillAmount(1.f);
     }
     isManagerButtonActive = true;
-    SetActive(managerObject, true);
+    RefreshManagerButton();
+}
+
+void GamePlayScreen::RefreshManagerButton() {
+    SetActive(managerObject, isManagerButtonActive && !GlobalClass::isZoomCam);
 }
 
 void GamePlayScreen::OnManagerClick() {
@@ -467,7 +523,7 @@ void GamePlayScreen::OnManagerClick() {
         SetBottomButtons(true);
     }
     isManagerButtonActive = false;
-    SetActive(managerObject, false);
+    RefreshManagerButton();
 }
 
 void GamePlayScreen::OnMessage(std::string_view message) {

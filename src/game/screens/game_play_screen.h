@@ -114,6 +114,9 @@ class GamePlayScreen : public ScreenBase,
     void OnDistributionClick();
 
     void ViewMonetisationAd(int id);
+    // The tutorial's free offers (VIP truck in step 10, loading boost in 12, production boost in
+    // 13, all on the first factory): true when `id` was served that way, without a video.
+    bool ServeTutorialOffer(int id);
     void ViewAdComplete(int id) override;
     void OnCancelVipTruckAd() override;
     void OnVipTruckInterval();
@@ -136,6 +139,9 @@ class GamePlayScreen : public ScreenBase,
 
   private:
     void ScheduleVipTruckInterval();
+    // The manager button shows while its offer runs, except in the map view, which shows no
+    // factory to hire for; it comes back with the factory view if its ring still runs.
+    void RefreshManagerButton();
     // The factory list's kept cost texts (one per factory), so filling it allocates nothing.
     std::vector<std::string> m_costTexts;
     bool m_managerLoopStarted = false;

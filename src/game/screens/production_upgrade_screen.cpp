@@ -14,6 +14,7 @@
 #include "game/screens/upgrade_screen_text.h"
 #include "game/world/ad_requests.h"
 #include "game/world/global_class.h"
+#include "game/world/tutorial_events.h"
 
 namespace game {
 
@@ -223,6 +224,9 @@ void ProductionUpgradeScreen::ButtonClick(engine::UiButton* _button) {
         if (_button == m_rows[i].button()) {
             Buy(i);
             if (i == kWorkerSpeedRow && workerSpeedStep) {
+                if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+                    tutorial->SetNextTut();
+                }
                 ExitScreen();
                 if (const GamePlayScreen* hud = GamePlayScreen::instance();
                     hud != nullptr && hud->mainButtonBase) {

@@ -107,7 +107,8 @@ void ScreenBase::ButtonTouchUP(engine::UiButton* _button) {
 }
 
 void ScreenBase::ButtonClick(engine::UiButton* _button) {
-    const std::string& name = _button != nullptr ? _button->name() : std::string();
+    // A view: the conditional would otherwise copy the button's name into a new string.
+    const std::string_view name = _button != nullptr ? std::string_view(_button->name()) : std::string_view();
     if (!isUpdateInput) {
         engine::log::Info("{} is not in active screen", name);
         return;

@@ -14,6 +14,7 @@
 #include "game/screens/settings_screen.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
+#include "game/world/tutorial_events.h"
 #include "services/app/app_facilities.h"
 #include "services/prefs/preference_store.h"
 #include "services/settings/settings.h"
@@ -143,8 +144,11 @@ void TopBannerUI::SetManager() {
 }
 
 void TopBannerUI::HideOnBoarding() {
-    // The onboarding belongs to the tutorial, which is not in this build yet.
-    engine::log::Info("TopBannerUI: no tutorial to hide");
+    if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+        tutorial->OnHideOnboarding();
+    } else {
+        engine::log::Info("TopBannerUI: no tutorial to hide");
+    }
 }
 
 void TopBannerUI::ShowAdDebugger() {

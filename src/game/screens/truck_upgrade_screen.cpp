@@ -12,6 +12,7 @@
 #include "game/screens/upgrade_screen_text.h"
 #include "game/world/ad_requests.h"
 #include "game/world/global_class.h"
+#include "game/world/tutorial_events.h"
 
 namespace game {
 
@@ -170,6 +171,9 @@ void TruckUpgradeScreen::ButtonClick(engine::UiButton* _button) {
                 if (const GamePlayScreen* hud = GamePlayScreen::instance();
                     hud != nullptr && hud->mainButtonBase) {
                     hud->mainButtonBase->SetActive(true);
+                }
+                if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+                    tutorial->SetNextTut();
                 }
             }
             return;

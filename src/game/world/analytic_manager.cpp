@@ -3,12 +3,19 @@
 #include <iterator>
 #include <string>
 
+#include "engine/core/fixed_text.h"
 #include "engine/core/log.h"
 #include "game/world/game_services.h"
 #include "services/analytics/analytics_client.h"
 #include "services/analytics/attribution_client.h"
 
 namespace game {
+
+AnalyticManager::AnalyticManager()
+    : m_unlockParameters{services::EventParameter::String("unlock_type", std::string()),
+                         services::EventParameter::Int("factory_id", 0)} {
+    std::get<std::string>(m_unlockParameters[0].value).reserve(kEventNameRoom);
+}
 
 void AnalyticManager::Awake() {
     RegisterInstance(this);
@@ -53,23 +60,25 @@ void AnalyticManager::LogEvent(std::string_view _type) {
 }
 
 void AnalyticManager::LogEventForFactoryID(std::string_view _type, int _factId) {
-    std::string name(_type);
-    name += '_';
-    name += std::to_string(_factId + 1);
+    engine::FixedText<kEventNameRoom> name;
+    name << _type << '_' << _factId + 1;
     LogEvent(name);
 }
 
 void AnalyticManager::LogUpgradeFeature(int _index, int _factId) {
-    LogEvent("upgrade_" + std::to_string(_index) + "_unlocked_factory_" + std::to_string(_factId));
+    engine::FixedText<kEventNameRoom> name;
+    name << "upgrade_" << _index << "_unlocked_factory_" << _factId;
+    LogEvent(name);
 }
 
 void AnalyticManager::UnlockedUnit(std::string_view _type, int _factoryId, int _level) {
     engine::log::Debug("analytics event upgrade_feature unlock_type={} factory_id={} (level {})", _type,
                        _factoryId, _level);
     if (services::AnalyticsClient* analytics = GameServices::Get().analytics) {
-        analytics->LogEvent("upgrade_feature",
-                            {services::EventParameter::String("unlock_type", std::string(_type)),
-                             services::EventParameter::Int("factory_id", _factoryId)});
+        // The parameters are kept with their room: only their values change.
+        std::get<std::string>(m_unlockParameters[0].value).assign(_type);
+        m_unlockParameters[1].value = std::int64_t{_factoryId};
+        analytics->LogEvent("upgrade_feature", m_unlockParameters);
     }
 }
 

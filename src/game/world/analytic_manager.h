@@ -6,9 +6,11 @@
 //
 // Attribution events are sent by the callers through GetAttributionClient(), connected once when
 // the manager is first enabled and looked at again whenever the application comes back.
+#include <array>
 #include <string_view>
 
 #include "engine/scene/world.h"
+#include "services/analytics/event_sink.h"
 
 namespace services {
 class AttributionClient;
@@ -18,8 +20,13 @@ namespace game {
 
 class AnalyticManager : public engine::Component, public engine::Singleton<AnalyticManager> {
   public:
+    // Room for an event name or text value put together in play.
+    static constexpr std::size_t kEventNameRoom = 96;
+
     // The attribution client has been connected in this run.
     bool isAttributionInitialised = false;
+
+    AnalyticManager();
 
     void Awake() override;
     void OnEnable() override;
@@ -64,6 +71,10 @@ class AnalyticManager : public engine::Component, public engine::Singleton<Analy
             a->SendAttribution(name);
         }
     }
+
+  private:
+    // "upgrade_feature"'s parameters, kept so that reporting a purchase allocates nothing.
+    std::array<services::EventParameter, 2> m_unlockParameters;
 };
 
 }  // namespace game

@@ -23,8 +23,9 @@ class AudioManager : public engine::Component, public engine::Singleton<AudioMan
   public:
     // Sound objects made ready when the scene loads: more than the busiest factory overlaps (its
     // trucks paying for a package many times a second, each sound about a second long). An hour
-    // of the top state peaks at 35 sounds at once.
-    static constexpr std::size_t kOneShotReserve = 48;
+    // of the top state peaks at 35 sounds at once, and at 63 with its production boosts and VIP
+    // trucks taken by video.
+    static constexpr std::size_t kOneShotReserve = 96;
 
     engine::SoundClip menuBg;
     engine::SoundClip mouseDownClip;

@@ -10,7 +10,7 @@ namespace game {
 
 namespace {
 // Room kept for switched-off one-shot objects, so the list itself does not grow in play.
-constexpr std::size_t kIdleReserve = 64;
+constexpr std::size_t kIdleReserve = 128;
 }  // namespace
 
 engine::AudioSource* AudioSource3D::PlayClip2D(const engine::SoundClip& soundClip, float volume) {

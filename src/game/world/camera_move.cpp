@@ -46,6 +46,8 @@ float Clamp01(float v) {
 void CameraMove::Start() {
     RegisterInstance(this);
     FindCamera();
+    // Room for every factory's shot, so that opening one in play does not grow the list.
+    openFactoriesCamPos.reserve(camPivot.size());
     if (thisTrans != nullptr && !camPivot.empty() && camPivot[0] != nullptr) {
         thisTrans->SetPosition(camPivot[0]->position());
         thisTrans->SetRotation(camPivot[0]->rotation());

@@ -11,13 +11,19 @@
 #include "engine/input/input_script.h"
 #include "engine/input/object_screen_resolver.h"
 #include "engine/support/log_capture.h"
+#include "engine/ui/ui_button.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/director/auto_player.h"
 #include "game/director/economy_timeline.h"
 #include "game/director/factory_report.h"
 #include "game/director/gameplay_manager.h"
 #include "game/factory/factory_base.h"
+#include "game/screens/game_play_screen.h"
+#include "game/screens/screen_base.h"
 #include "game/support/main_scene_run.h"
+#include "game/world/game_services.h"
+#include "services/ads/scripted_ad_mediation.h"
+#include "services/settings/settings.h"
 
 namespace {
 
@@ -134,6 +140,55 @@ TEST(AutoPlayerTest, IdleBuysNothingAndPressesNothing) {
     }
     EXPECT_EQ(game.lines.front()["minute"], 1);
     EXPECT_EQ(game.lines.back()["credit"], game.credit.ToString());
+}
+
+// With videos on, the player saving for a manager opens the hire-manager popup as soon as its
+// button shows and watches the six videos there, each asked for once, then closes the popup.
+TEST(AutoPlayerTest, WithVideosItHiresTheManagerWithSixVideosInItsPopup) {
+    testsupport::LogCapture log;
+    gametest::MainSceneRun run;
+    services::ScriptedAdMediation sdk(run.world.mainQueue());
+    services::Settings settings;
+    ASSERT_TRUE(settings.LoadFile(run.assets.root() / "config" / "settings.json"));
+    game::GameServices::Get().ads = &sdk;
+    game::GameServices::Get().settings = &settings;
+    // A returning player past the tutorial, with nothing to buy.
+    run.store.SetInt("FirstTimeKey", 0);
+    run.store.SetInt("FactoryUnlocked", 1);
+    run.store.SetString("PlayerCredit", "0");
+    run.store.SetInt("TutorialState", 100);
+    run.store.Save();
+    ASSERT_TRUE(run.Start());
+    engine::InputScript script;
+    const engine::InputScript::Resolvers resolvers =
+        engine::UiEventSystem::WithPressResolver(engine::ObjectScreenResolver::For(run.world));
+    script.SetResolvers(resolvers);
+    run.runner.SetScript(&script);
+    AutoPlayer player({AutoPlayer::Policy::Idle, 0.0, true}, 1, resolvers, script);
+    int managerPresses = 0;
+    int watchPresses = 0;
+    const int listener = engine::UiEventSystem::Of(run.world)->AddClickListener([&](engine::UiButton& b) {
+        managerPresses += b.name() == "ManagerButton" ? 1 : 0;
+        watchPresses += b.name() == "yesManager" ? 1 : 0;
+    });
+    run.runner.SetAfterFrame([&](engine::World& w) { player.AfterFrame(w.time().time()); });
+    run.runner.RunFor(60.0);
+    engine::UiEventSystem::Of(run.world)->RemoveClickListener(listener);
+
+    const game::GameplayManager* manager = run.manager();
+    ASSERT_NE(manager, nullptr);
+    const game::FactoryBase* candy = manager->factories[0];
+    ASSERT_NE(candy, nullptr);
+    EXPECT_EQ(candy->counters.managerVideos, 6);
+    EXPECT_EQ(candy->managerMultiplier, 2);
+    EXPECT_EQ(managerPresses, 1);
+    EXPECT_EQ(watchPresses, 6);
+    EXPECT_FALSE(game::ScreenBase::IsPopupPresent()) << "the popup is closed again";
+    const game::GamePlayScreen* hud = game::GamePlayScreen::instance();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->managerObject->activeInHierarchy()) << "no manager button for a factory with one";
+    game::GameServices::Get().ads = nullptr;
+    game::GameServices::Get().settings = nullptr;
 }
 
 }  // namespace

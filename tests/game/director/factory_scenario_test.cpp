@@ -8,6 +8,7 @@
 #include "engine/scene/world.h"
 #include "game/director/gameplay_manager.h"
 #include "game/director/local_data_manager.h"
+#include "game/tutorial/tutorial_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
 #include "services/prefs/memory_preference_store.h"
@@ -38,6 +39,8 @@ TEST(FactoryScenarioTest, RejectsWhatIsNotAStageOfTheGame) {
         {R"({"currProduct": [99999999999]})", "0 or more"},
         {R"({"currProdcut": [1]})", "unknown key \"currProdcut\""},
         {R"({"tutorialState": -1})", "0 or more"},
+        {R"({"angryCustTut": 2})", "0 or 1"},
+        {R"({"angryCustTut": true})", "0 or 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -108,6 +111,37 @@ TEST(FactoryScenarioTest, TheSaveLayerReadsTheStageBack) {
     const game::PlayerData::Levels one{1, 1, 1, 1, 1, 1, 1};
     EXPECT_EQ(d.processUnitSpeed, one);
     EXPECT_EQ(d.managerCount, one);
+}
+
+// What a stage says of the tutorial: a game under way that says nothing has finished it; a stage of
+// tutorial keys alone is a new game at that point of the tutorial; what a stage names is kept.
+TEST(FactoryScenarioTest, AStageSaysWhereItsTutorialStands) {
+    struct Case {
+        const char* text;
+        bool newGame;  // the save layer makes a new game of it
+        int state;     // "TutorialState" in the store, -1 when absent
+        int angry;     // "AngryCustTut" in the store, -1 when absent
+    };
+    const std::vector<Case> cases = {
+        {R"({"factoryUnlocked": 2})", false, 16, 1},
+        {R"({"credit": "10"})", false, 16, 1},
+        {R"({"currProduct": [3]})", false, 16, 1},
+        {R"({"factoryUnlocked": 2, "tutorialState": 5})", false, 5, -1},
+        {R"({"factoryUnlocked": 2, "angryCustTut": 0})", false, -1, 0},
+        {R"({"tutorialState": 16, "angryCustTut": 1})", true, 16, 1},
+        {R"({"tutorialState": 11})", true, 11, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        services::MemoryPreferenceStore store;
+        FactoryScenario s;
+        std::string error;
+        ASSERT_TRUE(FactoryScenario::Parse(c.text, s, error)) << error;
+        ASSERT_TRUE(s.WriteTo(store));
+        EXPECT_EQ(store.HasKey(game::LocalDataManager::kFirstTimeKey), !c.newGame);
+        EXPECT_EQ(store.GetInt(game::LocalDataManager::kTutorialStateKey, -1), c.state);
+        EXPECT_EQ(store.GetInt(game::TutorialManager::kAngryCustTutKey, -1), c.angry);
+    }
 }
 
 }  // namespace

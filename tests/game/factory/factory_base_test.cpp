@@ -23,8 +23,10 @@
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
 #include "game/distribution/truck_route.h"
+#include "game/factory/factory_building.h"
 #include "game/factory/factory_conveyor.h"
 #include "game/factory/loading_area.h"
+#include "game/factory/manager_human.h"
 #include "game/factory/package.h"
 #include "game/factory/process_line.h"
 #include "game/factory/upgrade_cost.h"
@@ -183,6 +185,36 @@ TEST_F(FactoryBaseTest, CreationWiresThePiecesOfTheSite) {
     ASSERT_NE(f->thisMaterial, nullptr);
     EXPECT_EQ(f->thisMaterial, w.materials.Find("conveyor_belt").get());
     EXPECT_EQ(f->GetProductMesh(), "sphere");
+}
+
+// Every factory's building record finds the hidden manager figure below it and lists the site's
+// line places and belts in scene order, the same belts the factory runs.
+TEST_F(FactoryBaseTest, BuildingRecordFindsTheHiddenManagerFigure) {
+    const char* products[] = {"candy", "watch", "mobile", "teddy", "cola", "cheese"};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(products[i]);
+        FactoryBase* f = w.AddFactory(products[i], 40.f * static_cast<float>(i), i);
+        const auto* building = f->node().GetComponent<game::FactoryBuilding>();
+        ASSERT_NE(building, nullptr);
+        ASSERT_NE(building->managerGo, nullptr);
+        EXPECT_NE(building->managerGo->GetComponent<game::ManagerHuman>(), nullptr);
+        EXPECT_FALSE(building->managerGo->activeSelf());
+        EXPECT_EQ(building->managerGo, f->managerGo);
+        ASSERT_EQ(building->processLinePos.size(), f->processLines.size());
+        for (std::size_t k = 0; k < f->processLines.size(); ++k) {
+            EXPECT_EQ(building->processLinePos[k], &f->processLines[k]->node());
+        }
+        EXPECT_EQ(building->converyerArray, f->converyorBeltArray);
+    }
+}
+
+// A building without a manager figure below it keeps none.
+TEST_F(FactoryBaseTest, BuildingRecordWithoutAFigureKeepsNone) {
+    engine::Node* site = w.world.CreateNode("Bare site");
+    engine::Node* elsewhere = w.world.CreateNode("Elsewhere");
+    elsewhere->AddComponent<game::ManagerHuman>();
+    const auto* building = site->AddComponent<game::FactoryBuilding>();
+    EXPECT_EQ(building->managerGo, nullptr);
 }
 
 TEST_F(FactoryBaseTest, ProductValueFromTheSavedLevels) {

@@ -184,7 +184,8 @@ TEST(FactoryUpgradesTest, EachHandlerRaisesItsLevelTakesItsNextPriceSavesAndLogs
         EXPECT_EQ(c.price(cost), expectedPrice);
         EXPECT_EQ(c.saved(r.data()), before + 1);
         // Saved at once, with the credit: the store holds the new array.
-        EXPECT_EQ(r.Stored(c.key), LocalDataManager::JoinLevels([&] {
+        EXPECT_EQ(r.Stored(c.key),
+                  LocalDataManager::JoinLevels([&] {
                       PlayerData::Levels levels{};
                       PlayerData copy = r.data();
                       const std::vector<std::pair<std::string_view, PlayerData::Levels*>> arrays = {
@@ -204,7 +205,8 @@ TEST(FactoryUpgradesTest, EachHandlerRaisesItsLevelTakesItsNextPriceSavesAndLogs
                           }
                       }
                       return levels;
-                  }()));
+                  }())
+                      .view());
         EXPECT_EQ(r.Stored(LocalDataManager::kPlayerCreditKey), credit.ToString());
         // The handler charges nothing: its caller pays.
         EXPECT_EQ(r.manager->playerCredit, credit);

@@ -5,16 +5,22 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/world.h"
 #include "engine/support/log_capture.h"
 #include "game/director/factory_scenario.h"
 #include "game/director/gameplay_manager.h"
+#include "game/director/local_data_manager.h"
+#include "game/distribution/truck_pool.h"
+#include "game/distribution/truck_route.h"
 #include "game/factory/factory_base.h"
 #include "game/factory/loading_area.h"
 #include "game/factory/process_line.h"
 #include "game/support/main_scene_run.h"
+#include "game/world/game_object_pool.h"
 
 namespace {
 
@@ -49,14 +55,21 @@ Deliveries Count(const GameplayManager& manager) {
     return d;
 }
 
+// A new game past its loading screen (5 s): its game manager, or null when it did not start.
+GameplayManager* StartNewGame(MainSceneRun& run) {
+    if (!run.Start()) {
+        return nullptr;
+    }
+    run.runner.RunFor(5.0);
+    GameplayManager* manager = run.manager();
+    return manager != nullptr && manager->isInitCompleted ? manager : nullptr;
+}
+
 TEST(MainSceneTest, ANewGameEarnsWhatItsTrucksLoad) {
     testsupport::LogCapture log;
     MainSceneRun run;
-    ASSERT_TRUE(run.Start());
-    run.runner.RunFor(5.0);
-    GameplayManager* manager = run.manager();
+    GameplayManager* manager = StartNewGame(run);
     ASSERT_NE(manager, nullptr);
-    ASSERT_TRUE(manager->isInitCompleted);
     ASSERT_EQ(manager->factoryUnlocked, 1);
     ASSERT_EQ(manager->factories.size(), 6u);
     const BigInteger startCredit = manager->playerCredit;
@@ -122,6 +135,87 @@ TEST(MainSceneTest, ASavedStageOpensEveryFactoryAndPaysPerPackage) {
         EXPECT_GT(f->counters.packagesMade, 0) << f->factoryindex;
     }
     gametest::ExpectNoMissingAssets(run.world, log);
+}
+
+// Buying is play: whatever the player buys, every truck a road can have out comes from the copies
+// the pools made with the scene. Every factory is bought, every road brought to its top truck count
+// and truck size step by step, and a campaign run on every road: no pool makes a copy.
+TEST(MainSceneTest, TruckPoolsMadeWithTheSceneServeEveryRoadAtItsTopLevels) {
+    testsupport::LogCapture log;
+    MainSceneRun run;
+    GameplayManager* manager = StartNewGame(run);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->truckPool, nullptr);
+    game::TruckPool& pools = *manager->truckPool;
+    ASSERT_EQ(pools.childPools.size(), static_cast<std::size_t>(game::TruckPool::kVipPoolIndex + 1));
+    std::vector<std::size_t> made;
+    for (const game::GameObjectPool* pool : pools.childPools) {
+        made.push_back(pool->totalCount());
+    }
+    const game::PlayerData caps = game::LocalDataManager::instance()->LevelCaps();
+    for (int id = 1; id < 6; ++id) {
+        manager->DebugUnlockFactory(id);
+    }
+    ASSERT_EQ(manager->openFactorys.size(), 6u);
+    // The workers' parent of each bay and its room for children, before the workers are bought.
+    std::vector<std::pair<const engine::Node*, std::size_t>> bays;
+    for (const FactoryBase* f : manager->factories) {
+        ASSERT_NE(f->GetLoadingArea(), nullptr);
+        const engine::Node* parent = f->GetLoadingArea()->GetWorkerParent();
+        ASSERT_NE(parent, nullptr);
+        bays.emplace_back(parent, parent->childCapacity());
+    }
+    int sizesSeen = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        FactoryBase* f = manager->factories[i];
+        ASSERT_NE(f->thisRoute, nullptr) << i;
+        while (f->currWorkerCountUpgrade < caps.workerCount[i]) {
+            f->OnWorkerCountPurchase();
+        }
+        f->StartExpeditLoading();  // the boost's super workers join the bay
+        int lastPool = game::TruckPool::PoolIndexForCapacity(f->currTruckCapacityUpgrade);
+        while (f->currTruckCountIndex < caps.trucksCount[i] ||
+               f->currTruckCapacityUpgrade < caps.truckCapacity[i]) {
+            if (f->currTruckCountIndex < caps.trucksCount[i]) {
+                f->TruckCountUpgrade();
+            }
+            if (f->currTruckCapacityUpgrade < caps.truckCapacity[i]) {
+                f->TruckCapacityUpgrade();
+            }
+            const int pool = game::TruckPool::PoolIndexForCapacity(f->currTruckCapacityUpgrade);
+            if (pool != lastPool) {
+                ++sizesSeen;
+                lastPool = pool;
+                run.runner.RunFor(20.0);  // the road takes trucks of the new size
+            }
+        }
+        f->thisRoute->SetAdvertisingCampaign(true);
+        f->thisRoute->CheckSpawnTruck();
+    }
+    EXPECT_GT(sizesSeen, 0) << "the capacity levels never picked another truck size";
+    run.runner.RunFor(60.0);
+    int roadsHold = 0;
+    for (const FactoryBase* f : manager->openFactorys) {
+        roadsHold += f->thisRoute->maxTrucks + f->thisRoute->adCampaignTrucks;
+    }
+    // Every road now asks the pool of the biggest trucks it reaches for all it holds.
+    const int topPool =
+        game::TruckPool::PoolIndexForCapacity(manager->factories[0]->currTruckCapacityUpgrade);
+    EXPECT_EQ(pools.demand(topPool), roadsHold);
+    int trucksOut = 0;
+    for (std::size_t i = 0; i < pools.childPools.size(); ++i) {
+        const game::GameObjectPool* pool = pools.childPools[i];
+        EXPECT_EQ(pool->totalCount(), made[i]) << "pool " << i << " made copies in play";
+        EXPECT_LE(pools.demand(static_cast<int>(i)), pools.room(static_cast<int>(i))) << "pool " << i;
+        trucksOut += static_cast<int>(pool->totalCount() - pool->freeCount());
+    }
+    EXPECT_GT(trucksOut, 12) << "the roads took trucks";
+    for (std::size_t i = 0; i < bays.size(); ++i) {
+        EXPECT_GT(bays[i].first->childCount(), 1u) << "bay " << i << " has its workers";
+        EXPECT_EQ(bays[i].first->childCapacity(), bays[i].second)
+            << "bay " << i << " grew its list of workers";
+    }
+    EXPECT_FALSE(log.Contains("ran out of instances"));
 }
 
 }  // namespace

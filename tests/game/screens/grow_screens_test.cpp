@@ -174,6 +174,35 @@ TEST(GrowScreens, TheNextFactorysLotOpensThePurchaseAndBuyingChargesExactlyItsPr
     ASSERT_NE(hud, nullptr);
 }
 
+// A text's drop shadow is a copy of it: wherever the game writes a text that has one, the copy
+// must say the same, or the two are drawn over each other (the popups' titles name the factory).
+TEST(GrowScreens, EveryShownTextReadsTheSameAsItsShadow) {
+    GrowRun g(ReturningPlayer("0"));
+    ASSERT_TRUE(g.Start());
+    GameplayManager* manager = g.manager();
+    const auto expectShadowsMatch = [&](const char* what) {
+        int shadows = 0;
+        for (const engine::UiText* shadow : g.run.world.FindComponents<engine::UiText>(false)) {
+            const engine::Node* parent = shadow->node().parent();
+            const auto* text = parent != nullptr ? parent->GetComponent<engine::UiText>() : nullptr;
+            if (shadow->node().name() != "Shadow" || text == nullptr) {
+                continue;
+            }
+            ++shadows;
+            EXPECT_EQ(shadow->text, text->text) << what << ": " << parent->PathName();
+        }
+        EXPECT_GT(shadows, 0) << what;
+    };
+    game::HireManagerScreen::instance()->InitHireManagerScreen(manager->factories[2]);
+    g.Frames();
+    expectShadowsMatch("hire-manager popup for the mobile factory");
+    ASSERT_TRUE(g.Press("Back"));
+    g.Frames();
+    game::FactoryPurchaseScreen::instance()->InitFactoryPurchaseScreen(manager->factories[3]);
+    g.Frames();
+    expectShadowsMatch("purchase popup for the teddy factory");
+}
+
 TEST(GrowScreens, SixManagerVideosHireTheManagerAndASeventhHiresNobody) {
     GrowRun g(ReturningPlayer("0"));
     ASSERT_TRUE(g.Start());
@@ -306,6 +335,14 @@ TEST(GrowScreens, TheBoostDoublesPackagesAndResumesAfterARestartLessTheTimeAway)
         EXPECT_FALSE(Shown(boost->outsideGo));
         game::GlobalClass::isZoomCam = false;
         g.Frames(1);
+        EXPECT_TRUE(Shown(boost->outsideGo));
+        // Nor is it drawn over another popup, the HUD's factory list among them.
+        ASSERT_TRUE(g.Press("ChangeFactory"));
+        g.Frames();
+        ASSERT_TRUE(game::ScreenBase::IsPopupPresent());
+        EXPECT_FALSE(Shown(boost->outsideGo)) << "the factory list is up";
+        ASSERT_TRUE(g.Press("CloseFactory"));
+        g.Frames();
         EXPECT_TRUE(Shown(boost->outsideGo));
         EXPECT_EQ(Text(boost->gamePlayTimeRemainText), Text(boost->timeRemainText));
 

@@ -229,6 +229,28 @@ TEST_F(Hud, TheMapButtonTogglesTheMapAndTheBottomButtons) {
     EXPECT_TRUE(Shown(hud->bottomBtns[0]));
 }
 
+// The map view shows no factory to hire a manager for: the manager button stays hidden there,
+// also when its 100 s loop comes round, and comes back with the factory view while its ring runs.
+TEST_F(Hud, TheManagerButtonStaysOutOfTheMapView) {
+    hud->ShowManagerButton();
+    ASSERT_TRUE(Shown(hud->managerObject));
+    ASSERT_TRUE(Press("Map"));
+    EXPECT_FALSE(Shown(hud->managerObject));
+    hud->ShowManagerButton();
+    EXPECT_FALSE(Shown(hud->managerObject)) << "the loop's next offer waits for the factory view";
+    EXPECT_TRUE(hud->isManagerButtonActive);
+    ASSERT_TRUE(Press("Map"));
+    EXPECT_TRUE(Shown(hud->managerObject));
+
+    // A ring that runs out in the map view leaves nothing to bring back.
+    ASSERT_TRUE(Press("Map"));
+    run.runner.RunFrames(1010);
+    EXPECT_FALSE(hud->isManagerButtonActive);
+    ASSERT_TRUE(Press("Map"));
+    EXPECT_FALSE(game::GlobalClass::isZoomCam);
+    EXPECT_FALSE(Shown(hud->managerObject));
+}
+
 TEST_F(Hud, TheVipOfferComesEveryIntervalAndTheOthersEndOnASwitch) {
     const double interval = manager->gameData.VIPTruck_Interval;
     EXPECT_FALSE(Shown(hud->vipTruckGO));

@@ -32,6 +32,7 @@
 #include "game/screens/top_banner_ui.h"
 #include "game/screens/truck_upgrade_screen.h"
 #include "game/support/asset_world.h"
+#include "game/tutorial/tutorial_manager.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/camera_move.h"
 #include "game/world/game_services.h"
@@ -41,11 +42,17 @@
 
 namespace gametest {
 
+// Tests that are not about the tutorial play a game whose tutorial is over (a new game otherwise,
+// when the save holds nothing else); `withTutorial` leaves the store empty, so the tutorial runs.
 class MainSceneRun : public AssetWorld {
   public:
-    explicit MainSceneRun(std::uint64_t seed = 1) : AssetWorld(seed) {
+    explicit MainSceneRun(std::uint64_t seed = 1, bool withTutorial = false) : AssetWorld(seed) {
         game::GameServices::Get().prefs = &store;
         world.SetSceneList({"scenes/splash.json", "scenes/main.json"});
+        if (!withTutorial) {
+            store.SetInt(game::LocalDataManager::kTutorialStateKey, game::TutorialManager::kDoneState);
+            store.SetInt(game::TutorialManager::kAngryCustTutKey, 1);
+        }
     }
     MainSceneRun(const MainSceneRun&) = delete;
     MainSceneRun& operator=(const MainSceneRun&) = delete;
