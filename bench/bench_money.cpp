@@ -3,7 +3,8 @@
 //     amounts spread over 0 .. 10^40 (a random digit count, then random digits);
 //   - the cost model's growth step x + trunc(double(x) * r), r a float widened to double
 //     (rules::GrowthStep), against mpz_get_d, multiply, mpz_set_d, mpz_add;
-//   - multiplication (operator*) against mpz_mul into a reused mpz_t,
+//   - multiplication against mpz_mul into a reused mpz_t: as the game writes it (out = a * b, a
+//     temporary moved into out) and in place (out.AssignProduct(a, b), like for like with mpz_mul),
 // the last two per size band of the amounts, 1 to 120 digits. The counters report the time and the
 // heap allocations per value for both sides. Before timing, the program checks that both sides give
 // the same display texts, the same products and the same growth steps when GMP is fed the same
@@ -354,6 +355,14 @@ constexpr float kRates[4] = {0.105f, 0.2f, 1.15f, 0.07f};
     }
 }
 
+[[gnu::noinline]] void MultiplyInPlacePassOurs(const std::vector<BigInteger>& a,
+                                               const std::vector<BigInteger>& b, BigInteger& out) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        out.AssignProduct(a[i], b[i]);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
 [[gnu::noinline]] void MultiplyPassGmp(std::vector<mpz_t>& a, std::vector<mpz_t>& b, mpz_t out) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         mpz_mul(out, a[i], b[i]);
@@ -414,12 +423,16 @@ void BM_GrowthStep_Gmp(benchmark::State& state) {
     SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
 
-void BM_Multiply_Ours(benchmark::State& state) {
+using MultiplyPass = void (*)(const std::vector<BigInteger>&, const std::vector<BigInteger>&, BigInteger&);
+
+// Our side of a multiplication case, as written in the game (out = a * b) or in place.
+template <MultiplyPass Pass>
+void BM_MultiplyOurs(benchmark::State& state) {
     const MultiplyInputs in(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     BigInteger out;
     const devsupport::AllocationCounter allocations;
     for (auto _ : state) {
-        MultiplyPassOurs(in.oursA, in.oursB, out);
+        Pass(in.oursA, in.oursB, out);
     }
     SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
@@ -449,7 +462,11 @@ void RegisterBandBenchmarks() {
         for (int band = 0; band < kBandCount; ++band) {
             const std::string suffix =
                 std::string(kind == kByInt ? "/byInt" : "/split") + "/digits:" + kBands[band].name;
-            benchmark::RegisterBenchmark(("BM_Multiply_Ours" + suffix).c_str(), BM_Multiply_Ours)
+            benchmark::RegisterBenchmark(("BM_Multiply_Ours" + suffix).c_str(),
+                                         BM_MultiplyOurs<MultiplyPassOurs>)
+                ->Args({band, kind});
+            benchmark::RegisterBenchmark(("BM_MultiplyInPlace_Ours" + suffix).c_str(),
+                                         BM_MultiplyOurs<MultiplyInPlacePassOurs>)
                 ->Args({band, kind});
             benchmark::RegisterBenchmark(("BM_Multiply_Gmp" + suffix).c_str(), BM_Multiply_Gmp)
                 ->Args({band, kind});
@@ -494,14 +511,17 @@ bool GrowthStepsAgree() {
 
 bool ProductsAgree() {
     GmpScratch scratch;
+    BigInteger inPlace;
     bool same = true;
     for (int kind : {kSplit, kByInt}) {
         for (int band = 0; band < kBandCount; ++band) {
             MultiplyInputs in(band, kind);
             for (std::size_t i = 0; i < in.oursA.size(); ++i) {
                 const std::string ours = (in.oursA[i] * in.oursB[i]).ToString();
+                inPlace.AssignProduct(in.oursA[i], in.oursB[i]);
                 mpz_mul(scratch.out, in.theirsA.values[i], in.theirsB.values[i]);
-                if (ours != GmpText(scratch.out)) {
+                const std::string theirs = GmpText(scratch.out);
+                if (ours != theirs || inPlace.ToString() != theirs) {
                     std::fprintf(stderr, "product mismatch for %s x %s\n", in.oursA[i].ToString().c_str(),
                                  in.oursB[i].ToString().c_str());
                     same = false;
@@ -545,6 +565,8 @@ void CountAll() {
             BigInteger out;
             const std::string b = std::string(kind == kByInt ? "byint_" : "split_") + kBands[band].name;
             CountInstructions("multiply_ours_" + b, [&] { MultiplyPassOurs(in.oursA, in.oursB, out); });
+            CountInstructions("multiply_oursinplace_" + b,
+                              [&] { MultiplyInPlacePassOurs(in.oursA, in.oursB, out); });
             CountInstructions("multiply_gmp_" + b,
                               [&] { MultiplyPassGmp(in.theirsA.values, in.theirsB.values, scratch.out); });
         }
