@@ -546,9 +546,11 @@ template <std::uint32_t AN, std::uint32_t BN>
     MultiplyFixed<AN, BN>(narrow.inline_, wide.inline_, out.inline_);
     // The inline promise, whatever was there before: a fixed run of stores costs less than a loop
     // that stops at the old size.
+    u64 zero = 0;
+    asm("" : "+r"(zero));  // limb by limb, as copies load them (see CopyInline)
 #pragma GCC unroll 8
     for (std::uint32_t i = AN + BN; i < kInlineLimbs; ++i) {
-        out.inline_[i] = 0;
+        out.inline_[i] = zero;
     }
     out.SetSize(AN + BN - (out.inline_[AN + BN - 1] == 0 ? 1u : 0u), negative);
     return out;

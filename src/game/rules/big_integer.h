@@ -83,7 +83,7 @@ class BigInteger {
     // leaves a zero behind. Either way the source stays a consistent value.
     BigInteger(BigInteger&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
         if (other.capacity_ == kInlineLimbs) {
-            MoveInline(other);
+            CopyInline(other);
         } else {
             heap_ = other.heap_;
             other.ClearToInline();
@@ -100,7 +100,7 @@ class BigInteger {
     }
     BigInteger& operator=(BigInteger&& other) noexcept {
         if (capacity_ == kInlineLimbs && other.capacity_ == kInlineLimbs) {
-            MoveInline(other);
+            CopyInline(other);
             size_ = other.size_;
             return *this;
         }
@@ -392,15 +392,11 @@ class BigInteger {
         const auto s = static_cast<std::int32_t>(size);
         size_ = negative ? -s : s;
     }
+    // Limb by limb, never in wider moves: a value is often copied a moment after it was worked out
+    // (products and sums store their limbs one by one), and a processor serves a load from an
+    // earlier store at once only when that store covers it; a wider load across several limb
+    // stores waits for them to reach the cache.
     void CopyInline(const BigInteger& other) noexcept {
-        for (std::uint32_t i = 0; i < kInlineLimbs; ++i) {
-            inline_[i] = other.inline_[i];
-        }
-    }
-    // The copy of a value just worked out (a temporary moved from), limb by limb: its limbs were
-    // stored one by one a moment ago, and a wider load across several such stores waits for them to
-    // reach the cache, where a load of one limb is served from its store at once.
-    void MoveInline(const BigInteger& other) noexcept {
 #pragma GCC unroll 8
         for (std::uint32_t i = 0; i < kInlineLimbs; ++i) {
             std::uint64_t limb = other.inline_[i];
