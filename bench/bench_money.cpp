@@ -4,8 +4,9 @@
 //   - the cost model's growth step x + trunc(double(x) * r), r a float widened to double
 //     (rules::GrowthStep), against mpz_get_d, multiply, mpz_set_d, mpz_add;
 //   - multiplication against mpz_mul into a reused mpz_t: as the game writes it (out = a * b, a
-//     temporary moved into out) and in place (out.AssignProduct(a, b), like for like with mpz_mul),
-// the last two per size band of the amounts, 1 to 120 digits. The counters report the time and the
+//     temporary moved into out) and in place (out.AssignProduct(a, b), like for like with mpz_mul);
+//   - sums, comparisons and conversions to double against mpz_add, mpz_cmp and mpz_get_d,
+// the last three per size band of the amounts, 1 to 120 digits. The counters report the time and the
 // heap allocations per value for both sides. Before timing, the program checks that both sides give
 // the same display texts, the same products and the same growth steps when GMP is fed the same
 // double, and ends with exit code 1 if not.
@@ -22,6 +23,7 @@
 #include <gmp.h>
 #include <valgrind/callgrind.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -299,7 +301,8 @@ std::vector<std::string> BandTexts(int band) {
 // Factor pairs for multiplication. `kSplit`: the product has a digit count inside the band, split
 // at random between the two factors (from a one-digit factor to two halves). `kByInt`: an amount
 // of the band times a factor below 2^31, as the game multiplies a price or a rate by a count.
-enum PairKind { kSplit = 0, kByInt = 1 };
+// `kSameBand`: two amounts of the band (sums and comparisons).
+enum PairKind { kSplit = 0, kByInt = 1, kSameBand = 2 };
 
 struct Pairs {
     std::vector<std::string> a;
@@ -314,6 +317,9 @@ Pairs BandPairs(int band, int kind) {
         if (kind == kByInt) {
             pairs.a.push_back(RandomDigits(rng, digits));
             pairs.b.push_back(std::to_string(1 + rng() % 2147483647u));
+        } else if (kind == kSameBand) {
+            pairs.a.push_back(RandomDigits(rng, digits));
+            pairs.b.push_back(RandomDigits(rng, DigitsIn(rng, kBands[band])));
         } else {
             // A d1-digit factor times a d2-digit one has d1 + d2 - 1 or d1 + d2 digits.
             const int first = 1 + static_cast<int>(rng() % static_cast<unsigned>(digits));
@@ -447,6 +453,76 @@ void BM_Multiply_Gmp(benchmark::State& state) {
     SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
 
+// --- the other operations of play, by size band ----------------------------------------------
+// A sum (out = a + b against mpz_add), a comparison (against mpz_cmp) and the conversion to double
+// (against mpz_get_d, which truncates where ours rounds to nearest), on two amounts of the band.
+
+struct OtherInputs {
+    MultiplyInputs in;
+    GmpScratch scratch;
+    BigInteger out;
+    int order = 0;
+    double sum = 0;
+    explicit OtherInputs(int band) : in(band, kSameBand) {}
+};
+
+using OtherPass = void (*)(OtherInputs&);
+
+[[gnu::noinline]] void AddPassOurs(OtherInputs& x) {
+    for (std::size_t i = 0; i < x.in.oursA.size(); ++i) {
+        x.out = x.in.oursA[i] + x.in.oursB[i];
+        benchmark::DoNotOptimize(x.out);
+    }
+}
+[[gnu::noinline]] void AddPassGmp(OtherInputs& x) {
+    for (std::size_t i = 0; i < x.in.oursA.size(); ++i) {
+        mpz_add(x.scratch.out, x.in.theirsA.values[i], x.in.theirsB.values[i]);
+        benchmark::DoNotOptimize(x.scratch.out);
+    }
+}
+[[gnu::noinline]] void ComparePassOurs(OtherInputs& x) {
+    for (std::size_t i = 0; i < x.in.oursA.size(); ++i) {
+        x.order += x.in.oursA[i].CompareTo(x.in.oursB[i]);
+        benchmark::DoNotOptimize(x.order);
+    }
+}
+[[gnu::noinline]] void ComparePassGmp(OtherInputs& x) {
+    for (std::size_t i = 0; i < x.in.oursA.size(); ++i) {
+        x.order += mpz_cmp(x.in.theirsA.values[i], x.in.theirsB.values[i]);
+        benchmark::DoNotOptimize(x.order);
+    }
+}
+[[gnu::noinline]] void ToDoublePassOurs(OtherInputs& x) {
+    for (const auto& v : x.in.oursA) {
+        x.sum += v.ToDouble();
+        benchmark::DoNotOptimize(x.sum);
+    }
+}
+[[gnu::noinline]] void ToDoublePassGmp(OtherInputs& x) {
+    for (auto& v : x.in.theirsA.values) {
+        x.sum += mpz_get_d(v);
+        benchmark::DoNotOptimize(x.sum);
+    }
+}
+
+struct OtherCase {
+    const char* name;
+    OtherPass ours;
+    OtherPass gmp;
+};
+constexpr OtherCase kOtherCases[] = {{"Add", AddPassOurs, AddPassGmp},
+                                     {"Compare", ComparePassOurs, ComparePassGmp},
+                                     {"ToDouble", ToDoublePassOurs, ToDoublePassGmp}};
+
+void BM_Other(benchmark::State& state, OtherPass pass) {
+    OtherInputs x(static_cast<int>(state.range(0)));
+    const devsupport::AllocationCounter allocations;
+    for (auto _ : state) {
+        pass(x);
+    }
+    SetCounters(state, static_cast<std::size_t>(allocations.count()));
+}
+
 BENCHMARK(BM_GetString_Ours)->Arg(kAll)->Arg(kBelow1e18)->Arg(kAbove1e18);
 BENCHMARK(BM_GetString_Gmp)->Arg(kAll)->Arg(kBelow1e18)->Arg(kAbove1e18);
 
@@ -470,6 +546,17 @@ void RegisterBandBenchmarks() {
                 ->Args({band, kind});
             benchmark::RegisterBenchmark(("BM_Multiply_Gmp" + suffix).c_str(), BM_Multiply_Gmp)
                 ->Args({band, kind});
+        }
+    }
+    for (const OtherCase& c : kOtherCases) {
+        for (int band = 0; band < kBandCount; ++band) {
+            const std::string suffix = std::string("/digits:") + kBands[band].name;
+            benchmark::RegisterBenchmark(("BM_" + std::string(c.name) + "_Ours" + suffix).c_str(), BM_Other,
+                                         c.ours)
+                ->Arg(band);
+            benchmark::RegisterBenchmark(("BM_" + std::string(c.name) + "_Gmp" + suffix).c_str(), BM_Other,
+                                         c.gmp)
+                ->Arg(band);
         }
     }
 }
@@ -569,6 +656,18 @@ void CountAll() {
                               [&] { MultiplyInPlacePassOurs(in.oursA, in.oursB, out); });
             CountInstructions("multiply_gmp_" + b,
                               [&] { MultiplyPassGmp(in.theirsA.values, in.theirsB.values, scratch.out); });
+        }
+    }
+    for (const OtherCase& c : kOtherCases) {
+        for (int band = 0; band < kBandCount; ++band) {
+            OtherInputs x(band);
+            std::string name = c.name;
+            for (auto& ch : name) {
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            }
+            const std::string b = kBands[band].name;
+            CountInstructions(name + "_ours_" + b, [&] { c.ours(x); });
+            CountInstructions(name + "_gmp_" + b, [&] { c.gmp(x); });
         }
     }
 }

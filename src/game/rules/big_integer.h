@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -257,13 +258,25 @@ class BigInteger {
         value.Negate();
         return value;
     }
-    friend BigInteger operator+(BigInteger a, const BigInteger& b) {
-        a += b;
-        return a;
+    // From a copy made in the result's own place (a by-value parameter would be copied once more
+    // into the result); a temporary on the left is reused instead.
+    friend BigInteger operator+(const BigInteger& a, const BigInteger& b) {
+        BigInteger r(a);
+        r += b;
+        return r;
     }
-    friend BigInteger operator-(BigInteger a, const BigInteger& b) {
+    friend BigInteger operator+(BigInteger&& a, const BigInteger& b) {
+        a += b;
+        return std::move(a);
+    }
+    friend BigInteger operator-(const BigInteger& a, const BigInteger& b) {
+        BigInteger r(a);
+        r -= b;
+        return r;
+    }
+    friend BigInteger operator-(BigInteger&& a, const BigInteger& b) {
         a -= b;
-        return a;
+        return std::move(a);
     }
     friend BigInteger operator*(const BigInteger& a, const BigInteger& b) {
         // Every path of AssignProduct writes all the limbs of a fresh inline value (the product's,
