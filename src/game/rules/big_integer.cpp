@@ -409,6 +409,11 @@ BigInteger& BigInteger::AddTruncatedSlow(double value) {
 }
 
 BigInteger& BigInteger::AddSlow(const BigInteger& other, bool subtract) {
+    if (capacity_ == kInlineLimbs && other.capacity_ == kInlineLimbs && &other != this &&
+        std::max(Size(), other.Size()) < kInlineLimbs) {
+        AddInline(other, (other.size_ < 0) != subtract);
+        return *this;
+    }
     if (&other == this) {
         if (subtract) {
             AssignSmall(0, false);
@@ -420,6 +425,50 @@ BigInteger& BigInteger::AddSlow(const BigInteger& other, bool subtract) {
         AddSigned(other.Limbs(), other.Size(), (other.size_ < 0) != subtract);
     }
     return *this;
+}
+
+void BigInteger::AddInline(const BigInteger& other, bool otherNegative) noexcept {
+    const std::uint32_t an = Size();
+    const std::uint32_t bn = other.Size();
+    const std::uint32_t m = std::max(an, bn);
+    const bool negative = size_ < 0;
+    const u64* b = other.inline_;
+    if (an == 0 || bn == 0 || negative == otherNegative) {
+        // Over every limb, in a fixed run: the limbs past both sizes are zero, and the top one
+        // takes the carry.
+        bool carry = false;
+#pragma GCC unroll 8
+        for (std::uint32_t i = 0; i < kInlineLimbs; ++i) {
+            u64 sum;
+            const bool first = __builtin_add_overflow(inline_[i], b[i], &sum);
+            const bool second = __builtin_add_overflow(sum, static_cast<u64>(carry), &sum);
+            inline_[i] = sum;
+            carry = first || second;
+        }
+        SetSize(m + (inline_[m] != 0 ? 1u : 0u), an == 0 ? otherNegative : negative);
+        return;
+    }
+    // Opposite signs: the larger magnitude less the smaller, with the larger one's sign.
+    std::uint32_t top = m;
+    while (top > 0 && inline_[top - 1] == b[top - 1]) {
+        --top;
+    }
+    if (top == 0) {
+        AssignSmall(0, false);
+        return;
+    }
+    const bool thisLarger = inline_[top - 1] > b[top - 1];
+    u64 borrow = 0;
+#pragma GCC unroll 8
+    for (std::uint32_t i = 0; i < kInlineLimbs; ++i) {
+        inline_[i] = thisLarger ? SubBorrow(inline_[i], b[i], borrow) : SubBorrow(b[i], inline_[i], borrow);
+    }
+    // Every limb from top up is zero now.
+    std::uint32_t size = top;
+    while (inline_[size - 1] == 0) {
+        --size;
+    }
+    SetSize(size, thisLarger ? negative : otherNegative);
 }
 
 void BigInteger::MultiplySmall(u64 factor, u64 addend) {

@@ -482,6 +482,9 @@ class BigInteger {
     BigInteger& AssignSlow(const BigInteger& other);
     BigInteger& MoveAssignSlow(BigInteger&& other) noexcept;
     BigInteger& AddSlow(const BigInteger& other, bool subtract);
+    // this += the magnitude of other with the given sign; both inline, both below 2^448, other is
+    // not this value.
+    void AddInline(const BigInteger& other, bool otherNegative) noexcept;
     BigInteger& AddTruncatedSlow(double value);
     // Into this zero: a x b, a no longer than b and not zero.
     void AssignProductToZero(const BigInteger& a, const BigInteger& b);

@@ -629,6 +629,43 @@ TEST(BigIntegerTest, ProductsInPlaceMatchDecimalReferenceForEveryPairOfSizes) {
     ASSERT_EQ(square.ToString(), MagMul(LimbsText(pattern(0, 3)), LimbsText(pattern(0, 3))));
 }
 
+TEST(BigIntegerTest, SumsOfWideInlineValuesMatchDecimalReference) {
+    // Values of 1 to 7 limbs on both sides of each limb edge, with both signs: carries through
+    // every limb into a new one, differences that cancel down to a single limb or to zero, and
+    // magnitudes that differ only in a low limb.
+    std::vector<std::string> texts;
+    for (int k = 1; k < static_cast<int>(BigInteger::kInlineLimbs); ++k) {
+        const std::string p = Pow2Text(64 * k);
+        texts.push_back(MagSub(p, "1"));
+        texts.push_back(MagSub(p, "2"));
+        texts.push_back(p);
+        texts.push_back(MagAdd(p, "1"));
+        texts.push_back(MagAdd(p, Pow2Text(64 * k - 1)));
+    }
+    for (const std::string& ta : texts) {
+        for (const std::string& tb : texts) {
+            for (const char* sa : {"", "-"}) {
+                for (const char* sb : {"", "-"}) {
+                    const Dec da = Dec::Of(sa + ta);
+                    const Dec db = Dec::Of(sb + tb);
+                    const BigInteger a = BigInteger::Parse(da.Text());
+                    const BigInteger b = BigInteger::Parse(db.Text());
+                    SCOPED_TRACE(da.Text() + " +- " + db.Text());
+                    BigInteger sum = a;
+                    sum += b;
+                    ASSERT_EQ(sum.ToString(), DecAdd(da, db).Text());
+                    BigInteger difference = a;
+                    difference -= b;
+                    ASSERT_EQ(difference.ToString(), DecAdd(da, DecNeg(db)).Text());
+                    // The limbs past the new size are clear: a later sum reads them.
+                    difference += BigInteger(1);
+                    ASSERT_EQ(difference.ToString(), DecAdd(DecAdd(da, DecNeg(db)), Dec::Of("1")).Text());
+                }
+            }
+        }
+    }
+}
+
 TEST(BigIntegerTest, MultiplyTruncatedIsExact) {
     // amount x factor toward zero, for factors below and above one and amounts far past the double
     // range; the reference is amount x m / 2^k (or x 2^k) with the float's own m and k.
