@@ -66,4 +66,40 @@ TEST(SteadySave, SqliteSavesTakeTheirMemoryFromThePool) {
     EXPECT_EQ(reopened.GetInt("TutorialState"), 100);
 }
 
+// The first write and save of keys reserved ahead of play (a rate-us answer: its stars and its
+// moment) take nothing from the heap, in either store.
+long AllocationsOfAFirstAnswer(PreferenceStore& store) {
+    for (int i = 0; i < 2; ++i) {
+        AllocationsOfOneSave(store, "1000000000000000000");
+    }
+    store.Reserve("RateUsStars", PreferenceStore::Kind::kInt);
+    store.Reserve("RateUsMaybeDate", PreferenceStore::Kind::kString);
+    const devsupport::AllocationCounter allocations;
+    store.SetInt("RateUsStars", -1);
+    store.SetString("RateUsMaybeDate", "2030-03-14T09:07:05Z");
+    const bool saved = store.Save();
+    const long made = allocations.count();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(store.GetInt("RateUsStars"), -1);
+    return made;
+}
+
+TEST(SteadySave, AReservedKeysFirstSaveAllocatesNothing) {
+    {
+        MemoryPreferenceStore store;
+        EXPECT_EQ(AllocationsOfAFirstAnswer(store), 0);
+        EXPECT_EQ(store.FlushedSnapshot().at("RateUsMaybeDate"),
+                  services::PrefValue(std::string("2030-03-14T09:07:05Z")));
+    }
+    prefs_test::TempDir dir;
+    {
+        SqlitePreferenceStore store(dir.path());
+        ASSERT_TRUE(store.IsOpen());
+        EXPECT_EQ(AllocationsOfAFirstAnswer(store), 0);
+    }
+    SqlitePreferenceStore reopened(dir.path());
+    EXPECT_EQ(reopened.GetInt("RateUsStars"), -1);
+    EXPECT_EQ(reopened.GetString("RateUsMaybeDate"), "2030-03-14T09:07:05Z");
+}
+
 }  // namespace
