@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -178,6 +179,30 @@ bool SqliteMemoryPool::Install() {
 
 bool SqliteMemoryPool::IsInstalled() {
     return g_installed;
+}
+
+void SqliteMemoryPool::Prime(std::size_t smallest, std::size_t largest, std::size_t blocks) {
+    const std::size_t first = ClassOf(smallest);
+    const std::size_t last = std::min(ClassOf(largest), kClassCount - 1);
+    if (first == kNotPooled) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    for (std::size_t cls = first; cls <= last; ++cls) {
+        std::size_t idle = 0;
+        for (const FreeBlock* b = g_free[cls]; b != nullptr && idle < blocks; b = b->next) {
+            ++idle;
+        }
+        for (; idle < blocks && g_idleBytes + ClassSize(cls) <= kMaxIdleBytes; ++idle) {
+            auto* block = static_cast<FreeBlock*>(FromHeap(ClassSize(cls), cls));
+            if (block == nullptr) {
+                return;
+            }
+            block->next = g_free[cls];
+            g_free[cls] = block;
+            g_idleBytes += ClassSize(cls);
+        }
+    }
 }
 
 std::size_t SqliteMemoryPool::HeapBlocks() {

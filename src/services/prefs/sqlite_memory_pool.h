@@ -26,6 +26,11 @@ class SqliteMemoryPool {
     static bool Install();
     static bool IsInstalled();
 
+    // Takes from the heap now what SQLite will ask for later: at least `blocks` idle blocks of
+    // every size class from the one of `smallest` bytes to the one of `largest` (classes past
+    // kMaxPooledBlock left out, kMaxIdleBytes in all at most).
+    static void Prime(std::size_t smallest, std::size_t largest, std::size_t blocks);
+
     // Blocks the pool has taken from the heap so far (growth of the pool and large blocks).
     static std::size_t HeapBlocks();
     // Bytes in idle blocks ready for reuse.

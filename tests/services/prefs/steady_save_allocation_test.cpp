@@ -2,6 +2,9 @@
 // heap: not in the store, and not in SQLite, whose memory comes from the store's pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "allocation_counter.h"
@@ -100,6 +103,33 @@ TEST(SteadySave, AReservedKeysFirstSaveAllocatesNothing) {
     SqlitePreferenceStore reopened(dir.path());
     EXPECT_EQ(reopened.GetInt("RateUsStars"), -1);
     EXPECT_EQ(reopened.GetString("RateUsMaybeDate"), "2030-03-14T09:07:05Z");
+}
+
+TEST(SteadySave, TheLogsCheckpointTakesItsMemoryFromThePool) {
+    // Saves until the write-ahead log has been copied into the database and started again (its
+    // file stops growing), as half an hour of credit saves does in a game.
+    ASSERT_TRUE(SqliteMemoryPool::IsInstalled()) << "SQLite started before the pool in this program";
+    prefs_test::TempDir dir;
+    SqlitePreferenceStore store(dir.path());
+    ASSERT_TRUE(store.IsOpen());
+    for (int i = 0; i < 2; ++i) {
+        AllocationsOfOneSave(store, "1000000000000000000");
+    }
+    const std::filesystem::path wal = store.DatabasePath().string() + "-wal";
+    const std::size_t heapBlocks = SqliteMemoryPool::HeapBlocks();
+    long allocations = 0;
+    std::uintmax_t largest = 0;
+    int sameSize = 0;
+    int saves = 0;
+    for (; saves < 4 * SqlitePreferenceStore::kCheckpointFrames && sameSize < 50; ++saves) {
+        allocations += AllocationsOfOneSave(store, kCredits[saves % std::size(kCredits)]);
+        const std::uintmax_t size = std::filesystem::file_size(wal);
+        sameSize = size > largest ? 0 : sameSize + 1;
+        largest = std::max(largest, size);
+    }
+    ASSERT_GE(sameSize, 50) << "no checkpoint in " << saves << " saves";
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(SqliteMemoryPool::HeapBlocks(), heapBlocks);
 }
 
 }  // namespace
