@@ -35,12 +35,16 @@ long AllocationsOfOneSave(PreferenceStore& store, const char* credit) {
     return made;
 }
 
-TEST(SteadySave, TheBufferedStoreReusesItsWriteSlots) {
-    MemoryPreferenceStore store;
-    // The first saves make the slots and the committed values.
+// The first saves make the slots and the committed values.
+void WarmUp(PreferenceStore& store) {
     for (int i = 0; i < 2; ++i) {
         AllocationsOfOneSave(store, "1000000000000000000");
     }
+}
+
+TEST(SteadySave, TheBufferedStoreReusesItsWriteSlots) {
+    MemoryPreferenceStore store;
+    WarmUp(store);
     for (const char* credit : kCredits) {
         SCOPED_TRACE(credit);
         EXPECT_EQ(AllocationsOfOneSave(store, credit), 0);
@@ -53,9 +57,7 @@ TEST(SteadySave, SqliteSavesTakeTheirMemoryFromThePool) {
     prefs_test::TempDir dir;
     SqlitePreferenceStore store(dir.path());
     ASSERT_TRUE(store.IsOpen());
-    for (int i = 0; i < 2; ++i) {
-        AllocationsOfOneSave(store, "1000000000000000000");
-    }
+    WarmUp(store);
     const std::size_t heapBlocks = SqliteMemoryPool::HeapBlocks();
     for (const char* credit : kCredits) {
         SCOPED_TRACE(credit);
@@ -72,9 +74,7 @@ TEST(SteadySave, SqliteSavesTakeTheirMemoryFromThePool) {
 // The first write and save of keys reserved ahead of play (a rate-us answer: its stars and its
 // moment) take nothing from the heap, in either store.
 long AllocationsOfAFirstAnswer(PreferenceStore& store) {
-    for (int i = 0; i < 2; ++i) {
-        AllocationsOfOneSave(store, "1000000000000000000");
-    }
+    WarmUp(store);
     store.Reserve("RateUsStars", PreferenceStore::Kind::kInt);
     store.Reserve("RateUsMaybeDate", PreferenceStore::Kind::kString);
     const devsupport::AllocationCounter allocations;
@@ -112,9 +112,7 @@ TEST(SteadySave, TheLogsCheckpointTakesItsMemoryFromThePool) {
     prefs_test::TempDir dir;
     SqlitePreferenceStore store(dir.path());
     ASSERT_TRUE(store.IsOpen());
-    for (int i = 0; i < 2; ++i) {
-        AllocationsOfOneSave(store, "1000000000000000000");
-    }
+    WarmUp(store);
     const std::filesystem::path wal = store.DatabasePath().string() + "-wal";
     const std::size_t heapBlocks = SqliteMemoryPool::HeapBlocks();
     long allocations = 0;
