@@ -14,13 +14,14 @@ namespace services {
 
 namespace {
 
-// Size classes: 16-byte steps up to 512 bytes, then four steps per doubling up to 64 KiB.
+// Size classes: 16-byte steps up to 512 bytes, then four steps per doubling up to 128 KiB.
 constexpr std::size_t kSmallStep = 16;
 constexpr std::size_t kSmallClasses = 32;  // 16 .. 512
 constexpr std::size_t kStepsPerDoubling = 4;
-constexpr std::size_t kDoublings = 7;  // 512 .. 64 KiB
+constexpr std::size_t kDoublings = 8;  // 512 .. 128 KiB
 constexpr std::size_t kClassCount = kSmallClasses + kStepsPerDoubling * kDoublings;
 constexpr std::size_t kNotPooled = ~std::size_t{0};
+static_assert((std::size_t{512} << kDoublings) == SqliteMemoryPool::kMaxPooledBlock);
 
 // Before every block: its usable size and its class (kNotPooled for a large block). 16 bytes, so
 // the block keeps the alignment malloc gives.

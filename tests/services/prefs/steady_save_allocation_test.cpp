@@ -130,4 +130,23 @@ TEST(SteadySave, TheLogsCheckpointTakesItsMemoryFromThePool) {
     EXPECT_EQ(SqliteMemoryPool::HeapBlocks(), heapBlocks);
 }
 
+TEST(SteadySave, TheFirstSaveAfterReopeningTakesItsMemoryFromThePool) {
+    // A game going on from its save: the store opens the file, writes its backup, and the first
+    // credit save comes in play.
+    ASSERT_TRUE(SqliteMemoryPool::IsInstalled()) << "SQLite started before the pool in this program";
+    prefs_test::TempDir dir;
+    {
+        SqlitePreferenceStore first(dir.path());
+        WarmUp(first);
+    }
+    SqlitePreferenceStore store(dir.path());
+    ASSERT_TRUE(store.IsOpen());
+    store.Reserve("PlayerCredit", PreferenceStore::Kind::kString);
+    store.Reserve("TutorialState", PreferenceStore::Kind::kInt);
+    const std::size_t heapBlocks = SqliteMemoryPool::HeapBlocks();
+    EXPECT_EQ(AllocationsOfOneSave(store, kCredits[0]), 0);
+    EXPECT_EQ(SqliteMemoryPool::HeapBlocks(), heapBlocks);
+    EXPECT_EQ(SqlitePreferenceStore(dir.path()).GetString("PlayerCredit"), kCredits[0]);
+}
+
 }  // namespace
