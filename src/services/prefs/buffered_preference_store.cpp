@@ -115,9 +115,14 @@ int32_t BufferedPreferenceStore::GetInt(std::string_view key, int32_t default_va
 }
 
 std::string BufferedPreferenceStore::GetString(std::string_view key, std::string_view default_value) const {
+    return std::string(GetStringView(key, default_value));
+}
+
+std::string_view BufferedPreferenceStore::GetStringView(std::string_view key,
+                                                        std::string_view default_value) const {
     const PrefValue* value = Find(key);
     const std::string* typed = value != nullptr ? std::get_if<std::string>(value) : nullptr;
-    return typed != nullptr ? *typed : std::string(default_value);
+    return typed != nullptr ? std::string_view(*typed) : default_value;
 }
 
 float BufferedPreferenceStore::GetFloat(std::string_view key, float default_value) const {

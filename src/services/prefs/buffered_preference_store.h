@@ -28,6 +28,7 @@ class BufferedPreferenceStore : public PreferenceStore {
 
     void SetString(std::string_view key, std::string_view value) override;
     std::string GetString(std::string_view key, std::string_view default_value = "") const override;
+    std::string_view GetStringView(std::string_view key, std::string_view default_value = "") const override;
 
     void SetFloat(std::string_view key, float value) override;
     float GetFloat(std::string_view key, float default_value = 0.f) const override;

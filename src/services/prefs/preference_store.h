@@ -26,6 +26,9 @@ class PreferenceStore {
 
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual std::string GetString(std::string_view key, std::string_view default_value = "") const = 0;
+    // GetString without a copy: the text stays as read until the store is next written or saved.
+    virtual std::string_view GetStringView(std::string_view key,
+                                           std::string_view default_value = "") const = 0;
 
     virtual void SetFloat(std::string_view key, float value) = 0;
     virtual float GetFloat(std::string_view key, float default_value = 0.f) const = 0;

@@ -315,6 +315,25 @@ TYPED_TEST(PreferenceStoreSemantics, KeysWrittenAgainAfterEverySaveKeepOnlyTheir
     ExpectAbsent(*rewritten, "level");
 }
 
+TYPED_TEST(PreferenceStoreSemantics, StringViewsReadAsStringsDo) {
+    PreferenceStore& store = *this->store_;
+    store.SetString("saved", "2030-03-14T09:07:05Z");
+    store.SetInt("number", 4);
+    ASSERT_TRUE(store.Save());
+    store.SetString("pending", "not saved yet");
+    struct Case {
+        const char* key;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"saved", "2030-03-14T09:07:05Z"}, Case{"pending", "not saved yet"},
+                          Case{"number", "default"}, Case{"absent", "default"}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store.GetStringView(c.key, "default"), c.expected);
+        EXPECT_EQ(store.GetString(c.key, "default"), c.expected);
+    }
+    EXPECT_EQ(this->Reopen()->GetStringView("saved"), "2030-03-14T09:07:05Z");
+}
+
 TYPED_TEST(PreferenceStoreSemantics, ReservingAKeyWritesAndHidesNothing) {
     using Kind = PreferenceStore::Kind;
     PreferenceStore& store = *this->store_;
