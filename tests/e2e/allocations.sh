@@ -14,6 +14,10 @@
 #                rate-us answer (its keys saved for the first time), and the save's first
 #                write-ahead log checkpoint, half an hour in
 #   new_payback  the same with the player that buys what pays back soonest
+#   new_returning the game of a player coming back three hours after 400 s of new_greedy's play
+#                (its save's pause moment set back): the save read and opened again, its backup
+#                written, the welcome-back popup and its offline earnings, the rate-us popup asked
+#                again after the "maybe later" answer, then an hour of buying as new_greedy
 #   new_videos   a new game past its tutorial whose player takes every offer's video (VIP trucks,
 #                boosts) and buys nothing; its factory has its manager already, so the player does
 #                not hire one with videos
@@ -51,7 +55,7 @@ play() {
     mkdir -p "$WORK/$name"
     BELTBAY_ALLOC_FROM=3 BELTBAY_ALLOC_TO=3599.9 BELTBAY_ALLOC_SITES=20 LD_PRELOAD="$COUNTER" \
         "$BIN" --headless --sim-seconds 3600 --seed 7 --data-dir "$WORK/$name" --report "$WORK/$name.json" \
-        --log-level error "$@" 2>"$WORK/$name.err" &
+        --log-level "${LOG_LEVEL:-error}" "$@" 2>"$WORK/$name.err" &
     echo $! >"$WORK/$name.pid"
 }
 
@@ -107,6 +111,23 @@ sys.exit(0 if report["tutorial_done"] and bought > 0 and report["factory_unlocke
 PY
 }
 
+# returning NAME: a save of 400 s of buying play, left three hours ago (no counter)
+returning() {
+    mkdir -p "$WORK/$1"
+    "$BIN" --headless --sim-seconds 400 --seed 7 --data-dir "$WORK/$1" --report "$WORK/$1.first.json" \
+        --log-level error --autoplay greedy --autoplay-videos 2>"$WORK/$1.first.err" ||
+        fail "$1: the first session failed: $(cat "$WORK/$1.first.err")"
+    python3 - "$WORK/$1/prefs.sqlite" <<'PY' || fail "$1: the first session's save is not as expected"
+import datetime, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+saved = dict(db.execute("SELECT key, value FROM prefs").fetchall())
+assert "PauseTime" in saved and "RateUsMaybeDate" in saved, sorted(saved)
+away = datetime.datetime.now(datetime.timezone.utc) - datetime.timedelta(hours=3)
+db.execute("UPDATE prefs SET value = ? WHERE key = 'PauseTime'", (away.strftime("%Y-%m-%dT%H:%M:%SZ"),))
+db.commit()
+PY
+}
+
 # Two runs at a time keep the check short without taking the whole machine.
 play new
 play new_videos --scenario "$SCENARIOS/new_game_manager_hired.json" --autoplay idle --autoplay-videos
@@ -123,6 +144,12 @@ play top --scenario "$SCENARIOS/top_state.json"
 check new_payback interstitials_shown rewarded_completed
 bought new_payback
 check top interstitials_shown
+returning new_returning
+LOG_LEVEL=info play new_returning --autoplay greedy --autoplay-videos
 play top_videos --scenario "$SCENARIOS/top_state.json" --autoplay payback --autoplay-videos
+check new_returning interstitials_shown rewarded_completed
+grep -q 'Welcome back: 1[0-9][0-9] min away' "$WORK/new_returning.err" ||
+    fail "new_returning: no welcome back for three hours away"
+bought new_returning
 check top_videos interstitials_shown rewarded_completed
 echo "allocations: ok"
