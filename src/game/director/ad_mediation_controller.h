@@ -52,6 +52,9 @@ class AdMediationController : public engine::Component, public engine::Singleton
     bool IsRVReady() const;
     // Shows when one is ready; otherwise only starts a load.
     void ShowRewardedAd();
+    // A rewarded video has closed without its reward and waits for one that may still come: its
+    // result is not known yet.
+    bool IsRewardResultPending() const { return m_closePending; }
     // Nothing calls these: the banner is never shown.
     void ShowBanner();
     void HideBanner();

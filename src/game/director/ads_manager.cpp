@@ -214,6 +214,14 @@ void AdsManager::StartRewardVideo(int sourceIndex, const std::string& purpose, F
                           purpose);
         return;
     }
+    if (callSourceindex != kNoSource && mediationControl != nullptr &&
+        mediationControl->IsRewardResultPending()) {
+        // The last video has closed but its reward may still come (for a second at most): it stays
+        // that video's.
+        engine::log::Warn("A rewarded video for \"{}\" is still ending; \"{}\" is not started", callSource,
+                          purpose);
+        return;
+    }
     callSourceindex = sourceIndex;
     callSource = purpose;
     currFactory = factory;

@@ -466,6 +466,37 @@ TEST(AdsManagerTest, AVideoOnScreenKeepsItsRewardWhenAnotherIsAskedFor) {
     EXPECT_TRUE(w.screens->calls.empty());
 }
 
+// A video closed before its reward came waits a moment for it; a second video asked for then is
+// not started, and the late reward still goes to the first video's purpose.
+TEST(AdsManagerTest, AVideoWaitingForItsLateRewardKeepsIt) {
+    AdsWorld w;
+    w.Setup();
+    w.manager->offlineMinutes = 30;
+    w.manager->creditPerMin = game::BigInteger(1000);
+    w.sdk.QueueShow(AdFormat::Rewarded, Show::ClosedEarly);
+    w.ads->ShowRewardVideo("welcome", nullptr);
+    w.runner.RunFor(0.2);  // the card has closed; its result waits
+    ASSERT_EQ(w.sdk.ShownCard(), nullptr);
+    ASSERT_TRUE(w.controller->IsRewardResultPending());
+    w.ads->ShowRewardVideo("0", nullptr);
+    EXPECT_EQ(w.ads->callSource, "welcome");
+    EXPECT_EQ(w.Shows(AdFormat::Rewarded), 1);
+    AdEvent reward;
+    reward.format = AdFormat::Rewarded;
+    reward.type = AdEventType::RewardReceived;
+    w.controller->OnRewardedEvent(reward);
+    w.runner.RunFor(2.0);
+    EXPECT_EQ(w.Analytics("double_offline_earnings_rv"), 1);
+    EXPECT_EQ(w.ads->counters.rewardedRewarded, 1);
+    EXPECT_EQ(w.Analytics("rewarded_closed_no_reward"), 0);
+    // Once it has ended, the next video starts as usual.
+    w.sdk.QueueShow(AdFormat::Rewarded, Show::Completed);
+    w.ads->ShowRewardVideo("welcome", nullptr);
+    w.runner.RunFor(2.0);
+    EXPECT_EQ(w.Shows(AdFormat::Rewarded), 2);
+    EXPECT_EQ(w.Analytics("double_offline_earnings_rv"), 2);
+}
+
 TEST(AdsManagerTest, AnEarnedVideoRestartsTheInterstitialGapEvenBeforeTheSchedule) {
     AdsWorld w;
     w.manager->gameSettings.allow_bannerinter = 0;
