@@ -1,6 +1,7 @@
 #include "engine/scene/node.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
@@ -128,7 +129,20 @@ void Node::Kept(std::uint8_t value) const {
 void Node::SetLocalRotationExactly(const Quat& q) {
     m_localRotation = q;
     m_inverseLocalRotation = glm::inverse(q);
+    LocalChanged();
+}
+
+void Node::LocalChanged() {
+    WorkOutShiftOnly();
     TransformChanged();
+}
+
+void Node::WorkOutShiftOnly() {
+    const Quat& q = m_localRotation;
+    const auto minusZero = [](float v) { return v == 0.f && std::signbit(v); };
+    m_shiftOnly = q.w == 1.f && q.x == 0.f && q.y == 0.f && q.z == 0.f && m_localScale == Vec3(1.f) &&
+                  !minusZero(m_localPosition.x) && !minusZero(m_localPosition.y) &&
+                  !minusZero(m_localPosition.z);
 }
 
 void Node::TransformChanged() {
@@ -165,14 +179,25 @@ Vec3 Node::position() const {
 }
 
 Vec3 Node::TransformPoint(const Vec3& local) const {
-    // rotation * (scale * p) + position, walking up the chain without building matrices.
-    const Vec3 inParent = m_localRotation * (m_localScale * local) + m_localPosition;
-    return m_parent != nullptr ? m_parent->TransformPoint(inParent) : inParent;
+    // rotation * (scale * p) + position at each level up the chain, without building matrices.
+    Vec3 p = local;
+    for (const Node* n = this; n != nullptr; n = n->m_parent) {
+        p = n->m_shiftOnly ? p + n->m_localPosition
+                           : n->m_localRotation * (n->m_localScale * p) + n->m_localPosition;
+    }
+    return p;
 }
 
 Vec3 Node::InverseTransformPoint(const Vec3& world) const {
-    const Vec3 inParent = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
-    const Vec3 unrotated = m_inverseLocalRotation * (inParent - m_localPosition);
+    return FromParent(m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world);
+}
+
+Vec3 Node::FromParent(const Vec3& inParent) const {
+    const Vec3 shifted = inParent - m_localPosition;
+    if (m_shiftOnly && shifted.x != 0.f && shifted.y != 0.f && shifted.z != 0.f) {
+        return shifted;  // turning by the identity and dividing by 1 keep it as it is
+    }
+    const Vec3 unrotated = m_inverseLocalRotation * shifted;
     return {m_localScale.x != 0.f ? unrotated.x / m_localScale.x : 0.f,
             m_localScale.y != 0.f ? unrotated.y / m_localScale.y : 0.f,
             m_localScale.z != 0.f ? unrotated.z / m_localScale.z : 0.f};
@@ -180,7 +205,7 @@ Vec3 Node::InverseTransformPoint(const Vec3& world) const {
 
 void Node::SetPosition(const Vec3& world) {
     m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
-    TransformChanged();
+    LocalChanged();
 }
 
 Quat Node::rotation() const {

@@ -38,7 +38,7 @@ class Node {
     const Vec3& localPosition() const { return m_localPosition; }
     void SetLocalPosition(const Vec3& p) {
         m_localPosition = p;
-        TransformChanged();
+        LocalChanged();
     }
     const Quat& localRotation() const { return m_localRotation; }
     void SetLocalRotation(const Quat& q) { SetLocalRotationExactly(glm::normalize(q)); }
@@ -47,7 +47,7 @@ class Node {
     const Vec3& localScale() const { return m_localScale; }
     void SetLocalScale(const Vec3& s) {
         m_localScale = s;
-        TransformChanged();
+        LocalChanged();
     }
 
     // Transform in the world.
@@ -126,6 +126,11 @@ class Node {
     // something at or below them, so that a move above reaches it.
     void Kept(std::uint8_t value) const;
     void SetLocalRotationExactly(const Quat& q);
+    // The local transform changed: m_shiftOnly is worked out again, then TransformChanged.
+    void LocalChanged();
+    void WorkOutShiftOnly();
+    // This node's step of InverseTransformPoint: from its parent's space into its own.
+    Vec3 FromParent(const Vec3& inParent) const;
 
     // The world values a node keeps (bits of m_kept).
     enum : std::uint8_t { kKeptMatrix = 1, kKeptPosition = 2, kKeptRotation = 4, kKeptScale = 8 };
@@ -143,6 +148,13 @@ class Node {
     Quat m_localRotation{1.f, 0.f, 0.f, 0.f};
     Vec3 m_localScale{1.f};
     Quat m_inverseLocalRotation = glm::inverse(Quat{1.f, 0.f, 0.f, 0.f});
+    // The local transform only shifts: the rotation is exactly the identity, the scale exactly 1
+    // and no coordinate of the position is -0. Turning a point by such a rotation keeps every
+    // nonzero coordinate of a finite point as it is, and gives a zero of either sign where the
+    // point has a zero; adding the position then gives what adding it to the point itself does
+    // (a zero plus +0 is +0 whatever its sign). So TransformPoint skips the turn at this level
+    // with the very same result, and InverseTransformPoint does where no coordinate is zero.
+    bool m_shiftOnly = true;
     // Kept world values: the bits of those still valid, and whether anything at or below this
     // node is kept. The values are exactly what walking up the parents would give.
     mutable std::uint8_t m_kept = 0;
