@@ -1,7 +1,8 @@
 #include "engine/scene/node.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
+#include <cstdint>
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
@@ -11,6 +12,16 @@
 #include "engine/scene/world.h"
 
 namespace engine {
+
+namespace {
+
+bool HasMinusZero(const Vec3& v) {
+    constexpr std::uint32_t kMinusZero = 0x80000000u;
+    return std::bit_cast<std::uint32_t>(v.x) == kMinusZero ||
+           std::bit_cast<std::uint32_t>(v.y) == kMinusZero || std::bit_cast<std::uint32_t>(v.z) == kMinusZero;
+}
+
+}  // namespace
 
 // Process-wide on purpose: a component type has the same id in every world.
 std::uint32_t ComponentTypeIdOf(const std::type_info& type) {
@@ -132,6 +143,11 @@ void Node::SetLocalRotationExactly(const Quat& q) {
     LocalChanged();
 }
 
+void Node::PositionChanged() {
+    m_shiftOnly = m_plainTurn && !HasMinusZero(m_localPosition);
+    TransformChanged();
+}
+
 void Node::LocalChanged() {
     WorkOutShiftOnly();
     TransformChanged();
@@ -139,10 +155,8 @@ void Node::LocalChanged() {
 
 void Node::WorkOutShiftOnly() {
     const Quat& q = m_localRotation;
-    const auto minusZero = [](float v) { return v == 0.f && std::signbit(v); };
-    m_shiftOnly = q.w == 1.f && q.x == 0.f && q.y == 0.f && q.z == 0.f && m_localScale == Vec3(1.f) &&
-                  !minusZero(m_localPosition.x) && !minusZero(m_localPosition.y) &&
-                  !minusZero(m_localPosition.z);
+    m_plainTurn = q.w == 1.f && q.x == 0.f && q.y == 0.f && q.z == 0.f && m_localScale == Vec3(1.f);
+    m_shiftOnly = m_plainTurn && !HasMinusZero(m_localPosition);
 }
 
 void Node::TransformChanged() {
@@ -194,7 +208,7 @@ Vec3 Node::InverseTransformPoint(const Vec3& world) const {
 
 Vec3 Node::FromParent(const Vec3& inParent) const {
     const Vec3 shifted = inParent - m_localPosition;
-    if (m_shiftOnly && shifted.x != 0.f && shifted.y != 0.f && shifted.z != 0.f) {
+    if (m_shiftOnly && !HasMinusZero(shifted)) {
         return shifted;  // turning by the identity and dividing by 1 keep it as it is
     }
     const Vec3 unrotated = m_inverseLocalRotation * shifted;
@@ -205,7 +219,7 @@ Vec3 Node::FromParent(const Vec3& inParent) const {
 
 void Node::SetPosition(const Vec3& world) {
     m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
-    LocalChanged();
+    PositionChanged();
 }
 
 Quat Node::rotation() const {

@@ -38,7 +38,7 @@ class Node {
     const Vec3& localPosition() const { return m_localPosition; }
     void SetLocalPosition(const Vec3& p) {
         m_localPosition = p;
-        LocalChanged();
+        PositionChanged();
     }
     const Quat& localRotation() const { return m_localRotation; }
     void SetLocalRotation(const Quat& q) { SetLocalRotationExactly(glm::normalize(q)); }
@@ -126,7 +126,9 @@ class Node {
     // something at or below them, so that a move above reaches it.
     void Kept(std::uint8_t value) const;
     void SetLocalRotationExactly(const Quat& q);
-    // The local transform changed: m_shiftOnly is worked out again, then TransformChanged.
+    // The local position, or the rotation or scale, changed: m_shiftOnly (and m_plainTurn) are
+    // worked out again, then TransformChanged.
+    void PositionChanged();
     void LocalChanged();
     void WorkOutShiftOnly();
     // This node's step of InverseTransformPoint: from its parent's space into its own.
@@ -148,12 +150,14 @@ class Node {
     Quat m_localRotation{1.f, 0.f, 0.f, 0.f};
     Vec3 m_localScale{1.f};
     Quat m_inverseLocalRotation = glm::inverse(Quat{1.f, 0.f, 0.f, 0.f});
-    // The local transform only shifts: the rotation is exactly the identity, the scale exactly 1
-    // and no coordinate of the position is -0. Turning a point by such a rotation keeps every
-    // nonzero coordinate of a finite point as it is, and gives a zero of either sign where the
-    // point has a zero; adding the position then gives what adding it to the point itself does
-    // (a zero plus +0 is +0 whatever its sign). So TransformPoint skips the turn at this level
-    // with the very same result, and InverseTransformPoint does where no coordinate is zero.
+    // The local rotation is exactly the identity and the scale exactly 1.
+    bool m_plainTurn = true;
+    // The local transform only shifts: m_plainTurn, and no coordinate of the position is -0.
+    // Turning a finite point by such a rotation keeps every nonzero coordinate as it is and +0 as
+    // +0, and gives a zero of either sign where the point has -0; dividing by 1 changes nothing.
+    // Adding the position after the turn gives what adding it to the point itself does (a zero
+    // plus +0 is +0 whatever its sign). So TransformPoint skips the turn at this level with the
+    // very same result, and InverseTransformPoint does where no coordinate is -0.
     bool m_shiftOnly = true;
     // Kept world values: the bits of those still valid, and whether anything at or below this
     // node is kept. The values are exactly what walking up the parents would give.
