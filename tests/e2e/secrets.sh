@@ -3,7 +3,8 @@
 # with keys given through the environment and the command line, trucks tapped and the HUD's
 # buttons pressed so that their events are written too. Neither the ad SDK key, nor the attribution API key, nor
 # any leaderboard identifier appears in the log, the event file (and its older part) or the
-# report; the event file has the run's events.
+# report; the event file has the run's events. A third run plays a new game through the tutorial,
+# buying and taking every video, with the packaged keys.
 # Usage: bash secrets.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 BUILD_DIR=$1
@@ -92,4 +93,16 @@ BELTBAY_AD_SDK_KEY=ENVSDKKEY-do-not-leak-0123456789 BELTBAY_LEADERBOARD_ID_0=ENV
     fail "the run with given keys failed: $(tail -5 "$WORK/given.err")"
 check_run given "$WORK/given_secrets"
 check_run given "$WORK/packaged_secrets"
-echo "no secret in the logs, event files or reports of two runs"
+
+# ---- a new game played through the tutorial, buying and watching every video ----
+"$BIN" --headless --sim-seconds 600 --log-level debug --data-dir "$WORK/tutorial" --autoplay greedy \
+    --autoplay-videos --report "$WORK/tutorial.report.json" >"$WORK/tutorial.out" 2>"$WORK/tutorial.err" ||
+    fail "the tutorial run failed: $(tail -5 "$WORK/tutorial.err")"
+check_run tutorial "$WORK/packaged_secrets"
+python3 -c 'import json, sys; sys.exit(0 if json.load(open(sys.argv[1]))["tutorial_done"] else 1)' "$WORK/tutorial.report.json" ||
+    fail "tutorial run: the tutorial did not finish"
+for event in started_onboarding_tutorial completed_onboarding_tutorial completed_vip_customer_tutorial \
+    completed_thief_tutorial upgrade_feature rewarded_video_shown; do
+    grep -q "\"name\":\"$event\"" "$WORK/tutorial/events.jsonl" || fail "tutorial run: $event is not in the event file"
+done
+echo "no secret in the logs, event files or reports of three runs"

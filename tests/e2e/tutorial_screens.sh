@@ -7,7 +7,10 @@
 #   thief       a stage saved at the thief: the camera on the bay, zoomed in, the arrow over the
 #               thief while the world runs slow (step 13);
 #   angry       a stage saved at the angry customer: its step is pressed at 40 s, then the camera
-#               flies to the first worker with the arrow over it (step 15).
+#               flies to the first worker with the arrow over it (step 15);
+#   whole       a new game whose automatic player follows every prompt as a player would (press
+#               the framed button, tap the thief, tap the worker) to the tutorial's end: the last
+#               shot has no Bea, and the report says the tutorial is done.
 # Every shot shows Bea's portrait beside her speech panel; the colours of known regions are
 # checked, and the arrow by its orange-red head where the step puts it. With TUTORIAL_SHOTS=DIR
 # the screenshots are kept in DIR.
@@ -39,9 +42,10 @@ run onboarding 21 20 --script "$WORK/onboarding_script.json" &
 run vip 15 14 --scenario "$WORK/vip.json" &
 run thief 23 22 --scenario "$WORK/thief.json" &
 run angry 45 44 --scenario "$WORK/angry.json" --script "$WORK/angry_script.json" &
+run whole 150 149 --autoplay idle &
 wait
 [ ! -s "$WORK/failed" ] || fail "$(cat "$WORK/failed")"
-for shot in onboarding vip thief angry; do
+for shot in onboarding vip thief angry whole; do
     [ -s "$WORK/$shot.png" ] || fail "no $shot screenshot: $(tail -3 "$WORK/$shot.err")"
 done
 if [ -n "${TUTORIAL_SHOTS:-}" ]; then
@@ -61,6 +65,11 @@ python3 "$REGIONS" "$WORK/thief.png" "${bea[@]}" "arrow:0.67,0.35,0.86,0.45:red:
 python3 "$REGIONS" "$WORK/angry.png" "${bea[@]}" "arrow:0.41,0.39,0.59,0.49:red:0.05" ||
     fail "the worker step is not as expected"
 
+# After the whole tutorial: no hard hat, no speech panel, the HUD's buttons back.
+python3 "$REGIONS" "$WORK/whole.png" "hat:0.08,0.12,0.23,0.16:yellow:<0.05" \
+    "panel:0.35,0.12,0.95,0.19:white:<0.3" "hud:0.04,0.91,0.22,0.97:yellow:0.3" ||
+    fail "the tutorial's end is not as expected"
+
 # The reports: each run is in the step it was photographed in.
 python3 - "$WORK" <<'PY' || fail "the tutorial is not where the shots say"
 import json, sys
@@ -71,6 +80,9 @@ for name, state in want.items():
     r = json.load(open(f"{work}/{name}.report.json"))
     print(f"{name}: tutorial_state {r.get('tutorial_state')}, done {r.get('tutorial_done')}")
     ok = ok and r.get("tutorial_state") == state and r.get("tutorial_done") is False
+r = json.load(open(f"{work}/whole.report.json"))
+print(f"whole: tutorial_state {r.get('tutorial_state')}, done {r.get('tutorial_done')}")
+ok = ok and r.get("tutorial_state") == 16 and r.get("tutorial_done") is True
 sys.exit(0 if ok else 1)
 PY
 echo "tutorial screens: passed"

@@ -209,7 +209,10 @@ const engine::Seconds& LoadingArea::GetTimerForPacakge() const {
 engine::Routine LoadingArea::CheckForThief() {
     while (isActive) {
         co_await GetTimerForPacakge();
-        if (!isHireSecurity && currStorageIndex > minCountForThief && thiefCount <= kMaxThievesForWatch) {
+        // No thief while a guided lesson owns the screen: its player could neither tap it nor take
+        // the guard offer, and the thief lesson comes later with its own thief.
+        if (!isHireSecurity && !GlobalClass::isTutorialActive && currStorageIndex > minCountForThief &&
+            thiefCount <= kMaxThievesForWatch) {
             SpawnThief(false);
         }
     }

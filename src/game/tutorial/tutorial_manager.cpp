@@ -98,6 +98,13 @@ int TutorialManager::ResumableState(int saved, bool angryShown) {
             saved);
         return kDoneState;
     }
+    if (state >= kAngryStart && state < kDoneState && first->currWorkerCountUpgrade < 1) {
+        // The lesson is about tapping a worker: with none it could never end.
+        engine::log::Warn(
+            "TutorialManager: the first factory has no worker for the lesson of state {}; the tutorial ends",
+            saved);
+        return kDoneState;
+    }
     if (state == kDoneState && !angryShown && saved <= kDoneState) {
         engine::log::Info("TutorialManager: the tutorial's last step was saved but not its end; it ends now");
     }

@@ -107,7 +107,9 @@ void TutorialScreen::ShowState() {
         return;
     }
     TutorialState& step = *currState;
-    if (!isUpdateInput) {
+    // A close still waiting for the end of the frame (the last step's button, pressed in the frame
+    // this step came) is called off by opening again; otherwise it would hide this step.
+    if (!isUpdateInput || isExitPending()) {
         InitScreen();
     }
     SetPopupPresent(step.blockTouchScript);

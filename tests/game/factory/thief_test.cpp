@@ -167,6 +167,17 @@ TEST_F(Thieves, NoThiefComesWhileNoMoreThanTheMinimumIsStored) {
     EXPECT_EQ(Out(manager->thiefPool), 1u);
 }
 
+TEST_F(Thieves, NoThiefComesWhileAGuidedLessonOwnsTheScreen) {
+    game::GlobalClass::isTutorialActive = true;
+    Fill(60);
+    bay->InitLoading();
+    runner.RunFor(100.0);  // five 20 s waits
+    EXPECT_EQ(Out(manager->thiefPool), 0u);
+    game::GlobalClass::isTutorialActive = false;
+    runner.RunFor(20.5);
+    EXPECT_EQ(Out(manager->thiefPool), 1u);
+}
+
 // Over half an hour the bay is kept at one fill (topped up every second): the fuller it is, the
 // more thieves come and the more is stolen.
 TEST(ThiefWatch, TheftsComeMoreOftenTheFullerTheBayIsKept) {

@@ -46,12 +46,20 @@ constexpr double kFrame = 1.0 / 60.0;
 // A main-scene game with the save holding only the given tutorial keys (none: a new game).
 class TutorialGame {
   public:
-    TutorialGame(std::optional<int> saved, std::optional<int> angry) : run(1, true) {
+    // `workers`: the first factory's worker count, when the save gives one.
+    TutorialGame(std::optional<int> saved, std::optional<int> angry,
+                 std::optional<int> workers = std::nullopt)
+        : run(1, true) {
         if (saved) {
             run.store.SetInt(game::LocalDataManager::kTutorialStateKey, *saved);
         }
         if (angry) {
             run.store.SetInt(TutorialManager::kAngryCustTutKey, *angry);
+        }
+        if (workers) {
+            // A game under way (a new game would be given its start levels).
+            run.store.SetInt(game::LocalDataManager::kFirstTimeKey, 0);
+            run.store.SetString(game::LocalDataManager::kWorkerCountKey, std::to_string(*workers));
         }
     }
 
@@ -201,6 +209,7 @@ TEST(TutorialFlow, ARestartAtAnyStepResumesAtItsLessonsStartAndCanBeFinished) {
         int resumed;  // the step right after start-up
         bool active;  // a guided lesson owns the screen
         bool done;    // nothing is left to teach
+        std::optional<int> workers = std::nullopt;
     };
     std::vector<Case> cases;
     for (int s = 0; s <= 8; ++s) {
@@ -220,11 +229,16 @@ TEST(TutorialFlow, ARestartAtAnyStepResumesAtItsLessonsStartAndCanBeFinished) {
     cases.push_back({40, std::nullopt, 16, false, true});
     cases.push_back({14, 1, 16, false, true});
     cases.push_back({5, 1, 0, true, false});
+    // A stage whose first factory has no worker: the angry-customer lesson (tap a worker) cannot
+    // be given.
+    cases.push_back({14, std::nullopt, 16, false, true, 0});
+    cases.push_back({15, std::nullopt, 16, false, true, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE("saved " + std::to_string(c.saved) +
-                     (c.angry ? " angry " + std::to_string(*c.angry) : ""));
+                     (c.angry ? " angry " + std::to_string(*c.angry) : "") +
+                     (c.workers ? " workers " + std::to_string(*c.workers) : ""));
         testsupport::LogCapture log;
-        TutorialGame g(c.saved, c.angry);
+        TutorialGame g(c.saved, c.angry, c.workers);
         ASSERT_TRUE(g.Start());
         EXPECT_EQ(g.state(), c.resumed);
         EXPECT_EQ(GlobalClass::tutorialStep, c.resumed);

@@ -192,6 +192,24 @@ TEST_F(TutorialOverlay, BackClosesWithoutAdvancingAndTheHudGetsItsButtonsBack) {
     EXPECT_EQ(screen->currState, &Step(0)) << "closing does not change the step";
 }
 
+// The next step may come in the very frame the last one closed (its button pressed as the truck
+// it waits for arrives): the close waiting for the end of the frame must not hide it.
+TEST_F(TutorialOverlay, AStepShownInTheFrameTheLastClosedStaysUp) {
+    screen->SetTutorialState(0);
+    Frames(7);
+    ASSERT_TRUE(screen->isUpdateInput);
+    screen->ExitScreen();
+    ASSERT_TRUE(screen->isExitPending());
+    screen->SetTutorialState(1);
+    Frames(1);
+    EXPECT_TRUE(screen->isContentShowing());
+    EXPECT_TRUE(Shown(1));
+    Frames(7);
+    EXPECT_TRUE(screen->isUpdateInput) << "the step's button must answer";
+    Step(1).buttonObj->Click();
+    EXPECT_EQ(flow->nextTuts, 1);
+}
+
 TEST_F(TutorialOverlay, DestroyTutorialsRemovesTheWorldGroupsTheOverlapsAndTheScreen) {
     screen->SetTutorialState(1);
     screen->DestroyTutorials();
