@@ -203,14 +203,25 @@ Vec3 Node::TransformPoint(const Vec3& local) const {
 }
 
 Vec3 Node::InverseTransformPoint(const Vec3& world) const {
-    return FromParent(m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world);
+    // From the root down: the chain is gathered first, then each level undone in turn.
+    constexpr std::size_t kMostLevels = 32;
+    const Node* chain[kMostLevels];
+    std::size_t levels = 0;
+    const Node* n = this;
+    for (; n != nullptr && levels < kMostLevels; n = n->m_parent) {
+        chain[levels++] = n;
+    }
+    Vec3 p = n != nullptr ? n->InverseTransformPoint(world) : world;  // a deeper tree than that
+    while (levels > 0) {
+        const Node& level = *chain[--levels];
+        const Vec3 shifted = p - level.m_localPosition;
+        // Turning by the identity and dividing by 1 keep such a point as it is.
+        p = level.m_shiftOnly && !HasMinusZero(shifted) ? shifted : level.Unshifted(shifted);
+    }
+    return p;
 }
 
-Vec3 Node::FromParent(const Vec3& inParent) const {
-    const Vec3 shifted = inParent - m_localPosition;
-    if (m_shiftOnly && !HasMinusZero(shifted)) {
-        return shifted;  // turning by the identity and dividing by 1 keep it as it is
-    }
+Vec3 Node::Unshifted(const Vec3& shifted) const {
     const Vec3 unrotated = m_inverseLocalRotation * shifted;
     return {m_localScale.x != 0.f ? unrotated.x / m_localScale.x : 0.f,
             m_localScale.y != 0.f ? unrotated.y / m_localScale.y : 0.f,

@@ -131,8 +131,9 @@ class Node {
     void PositionChanged();
     void LocalChanged();
     void WorkOutShiftOnly();
-    // This node's step of InverseTransformPoint: from its parent's space into its own.
-    Vec3 FromParent(const Vec3& inParent) const;
+    // The rest of this node's step of InverseTransformPoint, after the point was shifted by
+    // minus the local position: unturned and unscaled.
+    Vec3 Unshifted(const Vec3& shifted) const;
 
     // The world values a node keeps (bits of m_kept).
     enum : std::uint8_t { kKeptMatrix = 1, kKeptPosition = 2, kKeptRotation = 4, kKeptScale = 8 };
