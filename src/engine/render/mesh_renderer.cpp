@@ -150,6 +150,12 @@ const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers(const World& wo
     return world.state().Listed<MeshRenderer>();
 }
 
+void MeshRenderer::ReserveForAll(World& world) {
+    std::size_t count = 0;
+    world.ForEachComponent<MeshRenderer>([&count](const MeshRenderer&) { ++count; }, true);
+    world.state().List<MeshRenderer>().reserve(count);
+}
+
 void MeshRenderer::Awake() {
     ResolveMesh();
     ResolveMaterial();

@@ -48,6 +48,9 @@ class MeshRenderer : public Component {
     // end), in no fixed order.
     static const std::vector<MeshRenderer*>& enabledRenderers();
     static const std::vector<MeshRenderer*>& enabledRenderers(const World& world);
+    // Room in that list for every renderer the world holds, those not awake yet (under inactive
+    // objects) included, so that showing them in play allocates nothing.
+    static void ReserveForAll(World& world);
 
     void Awake() override;
     void OnDestroy() override;

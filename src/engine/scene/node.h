@@ -101,6 +101,10 @@ class Node {
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    // Calls `visit(T&)` on the components GetComponentsInChildren would give, in the same order,
+    // without a list; `visit` must not add or remove nodes or components.
+    template <typename T, typename Visit>
+    void ForEachComponentInChildren(Visit&& visit, bool includeInactive = false) const;
     template <typename T>
     T* GetComponentInParent() const;
     std::size_t componentCount() const { return m_components.size(); }
@@ -216,18 +220,23 @@ T* Node::GetComponentInChildren(bool includeInactive) const {
 
 template <typename T>
 void Node::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    ForEachComponentInChildren<T>([&out](T& t) { out.push_back(&t); }, includeInactive);
+}
+
+template <typename T, typename Visit>
+void Node::ForEachComponentInChildren(Visit&& visit, bool includeInactive) const {
     if (!includeInactive && !m_activeInHierarchy) {
         return;
     }
     for (const auto& c : m_components) {
         if (!c->m_destroyed) {
             if (auto* t = dynamic_cast<T*>(c.get())) {
-                out.push_back(t);
+                visit(*t);
             }
         }
     }
     for (const auto& child : m_children) {
-        child->GetComponentsInChildren<T>(out, includeInactive);
+        child->ForEachComponentInChildren<T>(visit, includeInactive);
     }
 }
 
