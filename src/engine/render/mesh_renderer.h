@@ -69,6 +69,8 @@ class MeshRenderer : public Component {
     mutable bool m_meshDirty = true;
     mutable bool m_materialDirty = true;
     bool m_ownMaterial = false;
+    // Where this renderer stands in the world's list of enabled renderers, while it is there.
+    std::size_t m_listIndex = 0;
 };
 
 }  // namespace engine
