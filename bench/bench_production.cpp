@@ -93,8 +93,9 @@ void BM_SteadyPlayAllocations(benchmark::State& state) {
 }
 // /frames:216000 is an hour of game time, long enough for the late peaks of simultaneous tweens,
 // trucks, sounds and credit digits, and for the ad network's rare paths (a load failing twice in a
-// row, a retry wait doubling). The peaks that only videos bring (boosts, VIP trucks) need a player:
-// tests/e2e/allocations.sh counts those in the real game.
+// row, a retry wait doubling). What only a player brings (videos, boosts, VIP trucks, a new game's
+// tutorial and purchases, the rate-us answer, the save's first log checkpoint half an hour into a
+// buying game) tests/e2e/allocations.sh counts in the real game.
 BENCHMARK(BM_SteadyPlayAllocations)
     ->ArgNames({"save", "ads", "frames"})
     ->Args({0, 0, 10000})

@@ -1,6 +1,8 @@
 // Touch phases from raw pointer reports, the mouse as touch 0, and scripted input.
 #include <gtest/gtest.h>
 
+#include "allocation_counter.h"
+
 #include "engine/backend/headless/headless_runner.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
@@ -174,6 +176,35 @@ TEST(InputScript, DrivesAHeadlessRunOnGameTime) {
     EXPECT_EQ(log->seen.back().second, Vec2(60, 0));
     EXPECT_EQ(log->backs, 1);
     EXPECT_FLOAT_EQ(log->wheel, -3.f);
+}
+
+// An automatic player adds its taps as the game plays: with room made at the start, adding and
+// feeding them allocates nothing however many come, the steps fed already making room.
+TEST(InputScript, StepsAddedInPlayUseTheRoomMadeAhead) {
+    engine::World world;
+    auto* log = world.CreateNode("log")->AddComponent<TouchLog>();
+    constexpr int kTaps = 100;
+    log->seen.reserve(2 * kTaps);
+    engine::InputScript script;
+    script.Reserve(4);
+    engine::HeadlessRunner runner(world);
+    runner.SetScript(&script);
+    runner.RunFrame();
+    const devsupport::AllocationCounter allocations;
+    for (int i = 0; i < kTaps; ++i) {
+        engine::InputScript::Step tap;
+        tap.t = world.time().time();
+        tap.from = Vec2(static_cast<float>(i), 10.f);
+        script.Add(std::move(tap));
+        runner.RunFrames(3);
+    }
+    EXPECT_EQ(allocations.count(), 0);
+    ASSERT_EQ(log->seen.size(), static_cast<std::size_t>(2 * kTaps));
+    for (int i = 0; i < kTaps; ++i) {
+        EXPECT_EQ(log->seen[static_cast<std::size_t>(2 * i)].first, TouchPhase::Began);
+        EXPECT_EQ(log->seen[static_cast<std::size_t>(2 * i)].second, Vec2(static_cast<float>(i), 10.f));
+        EXPECT_EQ(log->seen[static_cast<std::size_t>(2 * i + 1)].first, TouchPhase::Ended);
+    }
 }
 
 // Objects are tapped where the main camera sees them: a path or the first object on screen with

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -240,6 +241,29 @@ TEST(Renderers, BoundsFollowTheNodeAndTheMesh) {
     EXPECT_NEAR(b.size().y, 0.f, 1e-6f);
     r->SetMesh("unknown");
     EXPECT_EQ(r->meshData(), nullptr);
+}
+
+// Renderers under inactive objects (lines, workers and trucks not bought yet) wake in play: with
+// room made for every renderer of the world, the list of those shown does not grow.
+TEST(Renderers, RoomForAllTakesTheRenderersNotAwakeYet) {
+    engine::World world;
+    world.CreateNode("shown")->AddComponent<MeshRenderer>();
+    Node* hidden = world.CreateNode("hidden");
+    hidden->SetActive(false);
+    constexpr int kLater = 300;
+    for (int i = 0; i < kLater; ++i) {
+        world.CreateNode("part", hidden)->AddComponent<MeshRenderer>()->SetMesh(engine::PrimitiveMesh::Box);
+    }
+    ASSERT_EQ(MeshRenderer::enabledRenderers(world).size(), 1u);
+    MeshRenderer::ReserveForAll(world);
+    const std::vector<MeshRenderer*>& list = MeshRenderer::enabledRenderers(world);
+    const MeshRenderer* const* storage = list.data();
+    const std::size_t room = list.capacity();
+    EXPECT_GE(room, static_cast<std::size_t>(1 + kLater));
+    hidden->SetActive(true);
+    EXPECT_EQ(list.size(), static_cast<std::size_t>(1 + kLater));
+    EXPECT_EQ(list.data(), storage) << "the list grew";
+    EXPECT_EQ(list.capacity(), room);
 }
 
 TEST_F(MaterialFiles, EngineComponentsLoadFromSceneFilesAndCopy) {

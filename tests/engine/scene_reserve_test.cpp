@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "engine/scene/world.h"
 
 namespace {
@@ -134,6 +135,34 @@ TEST(DestructionBatches, EveryFramesBatchIsFreedAtItsEnd) {
         EXPECT_EQ(world.root().childCount(), 0u) << "frame " << frame;
         EXPECT_EQ(gone, 3 * frame * (frame + 1)) << "frame " << frame;
     }
+}
+
+TEST(DestructionBatches, TheFirstBatchesUpToTheRoomAllocateNothing) {
+    World world;
+    int gone = 0;
+    // Nodes to destroy, and nodes that keep one of their components and lose the other.
+    std::vector<Node*> doomed;
+    std::vector<Counted*> parts;
+    for (std::size_t i = 0; i < World::kDestroyRoom; ++i) {
+        doomed.push_back(world.CreateNode("temp"));
+        Node* kept = world.CreateNode("kept");
+        kept->AddComponent<Counted>(&gone);
+        parts.push_back(kept->AddComponent<Counted>(&gone));
+    }
+    world.Step(0.02);
+    const devsupport::AllocationCounter allocations;
+    // One at a time, then the rest in one frame.
+    world.Destroy(doomed[0]);
+    world.Destroy(parts[0]);
+    world.Step(0.02);
+    for (std::size_t i = 1; i < World::kDestroyRoom; ++i) {
+        world.Destroy(doomed[i]);
+        world.Destroy(parts[i]);
+    }
+    world.Step(0.02);
+    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(gone, static_cast<int>(World::kDestroyRoom));
+    EXPECT_EQ(world.root().childCount(), World::kDestroyRoom);
 }
 
 }  // namespace

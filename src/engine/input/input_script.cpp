@@ -153,7 +153,17 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
     return true;
 }
 
+void InputScript::Reserve(std::size_t count) {
+    m_steps.reserve(m_steps.size() + count);
+    m_active.reserve(m_active.size() + count);
+    m_retries.reserve(m_retries.size() + count);
+}
+
 void InputScript::Add(Step step) {
+    if (m_steps.size() == m_steps.capacity() && m_next > 0) {
+        m_steps.erase(m_steps.begin(), m_steps.begin() + static_cast<std::ptrdiff_t>(m_next));
+        m_next = 0;
+    }
     const auto first = m_steps.begin() + static_cast<std::ptrdiff_t>(m_next);
     const auto at =
         std::upper_bound(first, m_steps.end(), step.t, [](double t, const Step& s) { return t < s.t; });

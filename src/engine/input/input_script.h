@@ -44,8 +44,14 @@ class InputScript {
     bool Parse(const std::string& text, std::string& error);
     bool empty() const { return m_steps.empty(); }
     // Adds a step while the script plays (an automatic player's taps); a step due earlier than
-    // steps already queued goes before them, one already past is fed on the next Feed.
+    // steps already queued goes before them, one already past is fed on the next Feed. When the
+    // list is full, the steps fed already make room first.
     void Add(Step step);
+    // Room for `count` more steps than the script holds, and for as many taps, drags and presses
+    // in progress at once: adding and feeding that many allocates nothing (a step's name aside,
+    // past a string's inline room).
+    void Reserve(std::size_t count);
+    // The steps not fed yet, after those fed (fewer of them once Add has made room).
     const std::vector<Step>& steps() const { return m_steps; }
 
     // Feeds the input due by game time `now` (call once a frame before the frame runs). Named

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -167,14 +169,37 @@ Ray Camera::ScreenPointToRay(const Vec2& screen) const {
     return ViewportPointToRay({screen.x / pixelWidth(), screen.y / pixelHeight()});
 }
 
-bool Camera::IsVisible(const Bounds& b) const {
+const Vec4* Camera::ClipPlanes() const {
+    PlaneInputs now;
+    now.position = node().position();
+    now.rotation = node().rotation();
+    now.orthographicSize = orthographicSize;
+    now.fieldOfView = fieldOfView;
+    now.nearClipPlane = nearClipPlane;
+    now.farClipPlane = farClipPlane;
+    now.screenWidth = world().input().screenWidth();
+    now.screenHeight = world().input().screenHeight();
+    now.orthographic = orthographic ? 1 : 0;
+    static_assert(sizeof(PlaneInputs) == 14 * sizeof(float), "no padding between the inputs");
+    if (m_planesMade && std::memcmp(&now, &m_planeInputs, sizeof now) == 0) {
+        return m_planes;
+    }
     const Mat4 m = projectionMatrix() * viewMatrix();
     // The six clip planes, each a row combination of the view-projection matrix; a point p is
     // inside a plane (n, d) when dot(n, p) + d >= 0.
     auto row = [&m](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
     const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
     const Vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (const Vec4& p : planes) {
+    std::copy(std::begin(planes), std::end(planes), m_planes);
+    m_planeInputs = now;
+    m_planesMade = true;
+    return m_planes;
+}
+
+bool Camera::IsVisible(const Bounds& b) const {
+    const Vec4* planes = ClipPlanes();
+    for (int i = 0; i < 6; ++i) {
+        const Vec4& p = planes[i];
         // The corner furthest along the plane's normal.
         const Vec3 far = {p.x >= 0.f ? b.max.x : b.min.x, p.y >= 0.f ? b.max.y : b.min.y,
                           p.z >= 0.f ? b.max.z : b.min.z};

@@ -76,6 +76,19 @@ class Camera : public Component {
         Vec3 position, right, up, forward;
     };
     Frame frame() const;
+    // The six clip planes of the view-projection matrix, kept with everything they are made
+    // from and made again when any of it differs (compared bit for bit).
+    struct PlaneInputs {
+        Vec3 position{0.f};
+        Quat rotation{1.f, 0.f, 0.f, 0.f};
+        float orthographicSize = 0.f, fieldOfView = 0.f, nearClipPlane = 0.f, farClipPlane = 0.f;
+        int screenWidth = 0, screenHeight = 0;
+        int orthographic = 0;  // an int, so that the struct has no padding to compare
+    };
+    const Vec4* ClipPlanes() const;
+    mutable PlaneInputs m_planeInputs;
+    mutable Vec4 m_planes[6];
+    mutable bool m_planesMade = false;
 };
 
 }  // namespace engine

@@ -150,6 +150,12 @@ const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers(const World& wo
     return world.state().Listed<MeshRenderer>();
 }
 
+void MeshRenderer::ReserveForAll(World& world) {
+    std::size_t count = 0;
+    world.ForEachComponent<MeshRenderer>([&count](const MeshRenderer&) { ++count; }, true);
+    world.state().List<MeshRenderer>().reserve(count);
+}
+
 void MeshRenderer::Awake() {
     ResolveMesh();
     ResolveMaterial();
@@ -169,18 +175,23 @@ void MeshRenderer::OnDestroy() {
 
 void MeshRenderer::OnEnable() {
     auto& list = world().state().List<MeshRenderer>();
-    if (std::find(list.begin(), list.end(), this) == list.end()) {
-        list.push_back(this);
+    if (m_listIndex < list.size() && list[m_listIndex] == this) {
+        return;
     }
+    m_listIndex = list.size();
+    list.push_back(this);
 }
 
 void MeshRenderer::OnDisable() {
     auto& list = world().state().List<MeshRenderer>();
-    const auto it = std::find(list.begin(), list.end(), this);
-    if (it != list.end()) {
-        *it = list.back();
-        list.pop_back();
+    if (m_listIndex >= list.size() || list[m_listIndex] != this) {
+        return;
     }
+    // The last one takes its place, so the order of the others stays as it was.
+    MeshRenderer* last = list.back();
+    list[m_listIndex] = last;
+    last->m_listIndex = m_listIndex;
+    list.pop_back();
 }
 
 void MeshRenderer::Reflect(FieldVisitor& v) {

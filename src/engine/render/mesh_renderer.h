@@ -48,6 +48,9 @@ class MeshRenderer : public Component {
     // end), in no fixed order.
     static const std::vector<MeshRenderer*>& enabledRenderers();
     static const std::vector<MeshRenderer*>& enabledRenderers(const World& world);
+    // Room in that list for every renderer the world holds, those not awake yet (under inactive
+    // objects) included, so that showing them in play allocates nothing.
+    static void ReserveForAll(World& world);
 
     void Awake() override;
     void OnDestroy() override;
@@ -66,6 +69,8 @@ class MeshRenderer : public Component {
     mutable bool m_meshDirty = true;
     mutable bool m_materialDirty = true;
     bool m_ownMaterial = false;
+    // Where this renderer stands in the world's list of enabled renderers, while it is there.
+    std::size_t m_listIndex = 0;
 };
 
 }  // namespace engine

@@ -102,7 +102,8 @@ class Component {
     bool m_enabled = true;
     bool m_awake = false;
     bool m_started = false;
-    bool m_live = false;  // OnEnable has run and OnDisable has not
+    bool m_live = false;                // OnEnable has run and OnDisable has not
+    std::uint32_t m_routinesOwned = 0;  // routines started on this component and not yet finished
     bool m_destroyed = false;
     bool m_pendingStart = false;
     bool m_followsTransform = false;

@@ -1,6 +1,8 @@
 #include "engine/scene/node.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
@@ -10,6 +12,16 @@
 #include "engine/scene/world.h"
 
 namespace engine {
+
+namespace {
+
+bool HasMinusZero(const Vec3& v) {
+    constexpr std::uint32_t kMinusZero = 0x80000000u;
+    return std::bit_cast<std::uint32_t>(v.x) == kMinusZero ||
+           std::bit_cast<std::uint32_t>(v.y) == kMinusZero || std::bit_cast<std::uint32_t>(v.z) == kMinusZero;
+}
+
+}  // namespace
 
 // Process-wide on purpose: a component type has the same id in every world.
 std::uint32_t ComponentTypeIdOf(const std::type_info& type) {
@@ -128,7 +140,23 @@ void Node::Kept(std::uint8_t value) const {
 void Node::SetLocalRotationExactly(const Quat& q) {
     m_localRotation = q;
     m_inverseLocalRotation = glm::inverse(q);
+    LocalChanged();
+}
+
+void Node::PositionChanged() {
+    m_shiftOnly = m_plainTurn && !HasMinusZero(m_localPosition);
     TransformChanged();
+}
+
+void Node::LocalChanged() {
+    WorkOutShiftOnly();
+    TransformChanged();
+}
+
+void Node::WorkOutShiftOnly() {
+    const Quat& q = m_localRotation;
+    m_plainTurn = q.w == 1.f && q.x == 0.f && q.y == 0.f && q.z == 0.f && m_localScale == Vec3(1.f);
+    m_shiftOnly = m_plainTurn && !HasMinusZero(m_localPosition);
 }
 
 void Node::TransformChanged() {
@@ -165,14 +193,36 @@ Vec3 Node::position() const {
 }
 
 Vec3 Node::TransformPoint(const Vec3& local) const {
-    // rotation * (scale * p) + position, walking up the chain without building matrices.
-    const Vec3 inParent = m_localRotation * (m_localScale * local) + m_localPosition;
-    return m_parent != nullptr ? m_parent->TransformPoint(inParent) : inParent;
+    // rotation * (scale * p) + position at each level up the chain, without building matrices.
+    Vec3 p = local;
+    for (const Node* n = this; n != nullptr; n = n->m_parent) {
+        p = n->m_shiftOnly ? p + n->m_localPosition
+                           : n->m_localRotation * (n->m_localScale * p) + n->m_localPosition;
+    }
+    return p;
 }
 
 Vec3 Node::InverseTransformPoint(const Vec3& world) const {
-    const Vec3 inParent = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
-    const Vec3 unrotated = m_inverseLocalRotation * (inParent - m_localPosition);
+    // From the root down: the chain is gathered first, then each level undone in turn.
+    constexpr std::size_t kMostLevels = 32;
+    const Node* chain[kMostLevels];
+    std::size_t levels = 0;
+    const Node* n = this;
+    for (; n != nullptr && levels < kMostLevels; n = n->m_parent) {
+        chain[levels++] = n;
+    }
+    Vec3 p = n != nullptr ? n->InverseTransformPoint(world) : world;  // a deeper tree than that
+    while (levels > 0) {
+        const Node& level = *chain[--levels];
+        const Vec3 shifted = p - level.m_localPosition;
+        // Turning by the identity and dividing by 1 keep such a point as it is.
+        p = level.m_shiftOnly && !HasMinusZero(shifted) ? shifted : level.Unshifted(shifted);
+    }
+    return p;
+}
+
+Vec3 Node::Unshifted(const Vec3& shifted) const {
+    const Vec3 unrotated = m_inverseLocalRotation * shifted;
     return {m_localScale.x != 0.f ? unrotated.x / m_localScale.x : 0.f,
             m_localScale.y != 0.f ? unrotated.y / m_localScale.y : 0.f,
             m_localScale.z != 0.f ? unrotated.z / m_localScale.z : 0.f};
@@ -180,7 +230,7 @@ Vec3 Node::InverseTransformPoint(const Vec3& world) const {
 
 void Node::SetPosition(const Vec3& world) {
     m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(world) : world;
-    TransformChanged();
+    PositionChanged();
 }
 
 Quat Node::rotation() const {

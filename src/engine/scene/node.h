@@ -38,7 +38,7 @@ class Node {
     const Vec3& localPosition() const { return m_localPosition; }
     void SetLocalPosition(const Vec3& p) {
         m_localPosition = p;
-        TransformChanged();
+        PositionChanged();
     }
     const Quat& localRotation() const { return m_localRotation; }
     void SetLocalRotation(const Quat& q) { SetLocalRotationExactly(glm::normalize(q)); }
@@ -47,7 +47,7 @@ class Node {
     const Vec3& localScale() const { return m_localScale; }
     void SetLocalScale(const Vec3& s) {
         m_localScale = s;
-        TransformChanged();
+        LocalChanged();
     }
 
     // Transform in the world.
@@ -101,6 +101,10 @@ class Node {
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    // Calls `visit(T&)` on the components GetComponentsInChildren would give, in the same order,
+    // without a list; `visit` must not add or remove nodes or components.
+    template <typename T, typename Visit>
+    void ForEachComponentInChildren(Visit&& visit, bool includeInactive = false) const;
     template <typename T>
     T* GetComponentInParent() const;
     std::size_t componentCount() const { return m_components.size(); }
@@ -126,6 +130,14 @@ class Node {
     // something at or below them, so that a move above reaches it.
     void Kept(std::uint8_t value) const;
     void SetLocalRotationExactly(const Quat& q);
+    // The local position, or the rotation or scale, changed: m_shiftOnly (and m_plainTurn) are
+    // worked out again, then TransformChanged.
+    void PositionChanged();
+    void LocalChanged();
+    void WorkOutShiftOnly();
+    // The rest of this node's step of InverseTransformPoint, after the point was shifted by
+    // minus the local position: unturned and unscaled.
+    Vec3 Unshifted(const Vec3& shifted) const;
 
     // The world values a node keeps (bits of m_kept).
     enum : std::uint8_t { kKeptMatrix = 1, kKeptPosition = 2, kKeptRotation = 4, kKeptScale = 8 };
@@ -143,6 +155,15 @@ class Node {
     Quat m_localRotation{1.f, 0.f, 0.f, 0.f};
     Vec3 m_localScale{1.f};
     Quat m_inverseLocalRotation = glm::inverse(Quat{1.f, 0.f, 0.f, 0.f});
+    // The local rotation is exactly the identity and the scale exactly 1.
+    bool m_plainTurn = true;
+    // The local transform only shifts: m_plainTurn, and no coordinate of the position is -0.
+    // Turning a finite point by such a rotation keeps every nonzero coordinate as it is and +0 as
+    // +0, and gives a zero of either sign where the point has -0; dividing by 1 changes nothing.
+    // Adding the position after the turn gives what adding it to the point itself does (a zero
+    // plus +0 is +0 whatever its sign). So TransformPoint skips the turn at this level with the
+    // very same result, and InverseTransformPoint does where no coordinate is -0.
+    bool m_shiftOnly = true;
     // Kept world values: the bits of those still valid, and whether anything at or below this
     // node is kept. The values are exactly what walking up the parents would give.
     mutable std::uint8_t m_kept = 0;
@@ -199,18 +220,23 @@ T* Node::GetComponentInChildren(bool includeInactive) const {
 
 template <typename T>
 void Node::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    ForEachComponentInChildren<T>([&out](T& t) { out.push_back(&t); }, includeInactive);
+}
+
+template <typename T, typename Visit>
+void Node::ForEachComponentInChildren(Visit&& visit, bool includeInactive) const {
     if (!includeInactive && !m_activeInHierarchy) {
         return;
     }
     for (const auto& c : m_components) {
         if (!c->m_destroyed) {
             if (auto* t = dynamic_cast<T*>(c.get())) {
-                out.push_back(t);
+                visit(*t);
             }
         }
     }
     for (const auto& child : m_children) {
-        child->GetComponentsInChildren<T>(out, includeInactive);
+        child->ForEachComponentInChildren<T>(visit, includeInactive);
     }
 }
 

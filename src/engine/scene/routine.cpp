@@ -174,6 +174,7 @@ RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
     state->leaf = h;
     state->world = this;
     state->owner = owner;
+    ++owner->m_routinesOwned;
     state->id = m_nextRoutineId++;
     state->wait = WaitKind::None;
     state->done = false;
@@ -207,6 +208,9 @@ void World::FinishRoutine(RoutineState* state) {
     }
     state->leaf = {};
     state->predicate = nullptr;
+    if (state->owner != nullptr) {
+        --state->owner->m_routinesOwned;
+    }
     state->owner = nullptr;
     state->done = true;
     state->id = 0;
@@ -235,6 +239,9 @@ void World::StopRoutine(RoutineHandle handle) {
 }
 
 void World::StopRoutinesOf(Component* owner) {
+    if (owner != nullptr && owner->m_routinesOwned == 0) {
+        return;  // nothing to look for
+    }
     for (std::size_t i = 0; i < m_routines.size(); ++i) {
         RoutineState* s = m_routines[i];
         if (s != nullptr && s->owner == owner) {

@@ -680,6 +680,7 @@ void SceneLoader::BuildRepeat(const json& j, const std::string& pointer, Node* p
         Node* node = BuildNode(one, pointer, parent, ctx, depth);
         node->m_localPosition += copies[k].offset;
         node->m_localScale *= copies[k].scale;
+        node->WorkOutShiftOnly();
         node->m_name += std::to_string(firstNumber + static_cast<std::int64_t>(k));
     }
 }

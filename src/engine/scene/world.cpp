@@ -12,6 +12,11 @@ World::World(std::uint64_t seed) : m_random(seed), m_root(new Node(*this, "")) {
     MakeCurrent();
     m_delayed.reserve(kDelayedCallRoom);
     m_delayedIncoming.reserve(kDelayedCallRoom);
+    // The queues swap with the flush's lists (FlushDestroyed): each pair gets the same room.
+    m_destroyQueue.reserve(kDestroyRoom);
+    m_flushNodes.reserve(kDestroyRoom);
+    m_destroyComponentQueue.reserve(kDestroyRoom);
+    m_flushComponents.reserve(kDestroyRoom);
 }
 
 World::~World() {

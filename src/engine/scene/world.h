@@ -43,6 +43,8 @@ class World {
   public:
     // Room for this many delayed calls (Component::Invoke) waiting at once, from the start.
     static constexpr std::size_t kDelayedCallRoom = 64;
+    // Room for this many nodes, and as many components, destroyed in one frame, from the start.
+    static constexpr std::size_t kDestroyRoom = 64;
 
     explicit World(std::uint64_t seed = 1);
     World(const World&) = delete;
@@ -82,6 +84,12 @@ class World {
     template <typename T>
     T* FindComponent(bool includeInactive = true) const {
         return m_root->GetComponentInChildren<T>(includeInactive);
+    }
+    // Calls `visit(T&)` on every component FindComponents would give, without a list (see
+    // Node::ForEachComponentInChildren).
+    template <typename T, typename Visit>
+    void ForEachComponent(Visit&& visit, bool includeInactive = true) const {
+        m_root->ForEachComponentInChildren<T>(visit, includeInactive);
     }
     template <typename T>
     std::vector<T*> FindComponents(bool includeInactive = true) const {

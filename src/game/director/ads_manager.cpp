@@ -76,6 +76,7 @@ const FreeUpgrade* FindUpgrade(const FreeUpgrade (&table)[N], const std::string&
 
 void AdsManager::Awake() {
     RegisterInstance(this);
+    callSource.reserve(kPurposeRoom);
     RegisterRequests(this);
     services::AdMediation* sdk = GameServices::Get().ads;
     if (sdk == nullptr) {

@@ -45,6 +45,9 @@ class AdsManager : public engine::Component, public engine::Singleton<AdsManager
     bool isInited = false;
     bool isGameInitComplete = false;
     bool isRVRewarded = false;
+    // Room for the longest purpose of a video (a watch button's name), made as the manager wakes.
+    static constexpr std::size_t kPurposeRoom = 64;
+
     int callSourceindex = kNoSource;
     std::string callSource;
     FactoryBase* currFactory = nullptr;

@@ -103,6 +103,7 @@ AutoPlayer::AutoPlayer(const Options& options, std::uint64_t seed,
                        const engine::InputScript::Resolvers& resolvers, engine::InputScript& taps)
     : m_options(options), m_random(seed ^ 0x6a09e667f3bcc908ull), m_resolvers(resolvers), m_taps(taps) {
     m_presses.reserve(kPressRoom);  // the longest list: building a factory, then its upgrade
+    m_taps.Reserve(kTapRoom);
 }
 
 void AutoPlayer::AfterFrame(double now) {
@@ -155,6 +156,8 @@ void AutoPlayer::Measure(double now, const GameplayManager& manager) {
     const double minutes = m_lastMeasure >= 0.0 ? (now - m_lastMeasure) / 60.0 : 0.0;
     m_earnedAtMeasure.resize(manager.factories.size(), 0.0);
     m_measuredIncome.resize(manager.factories.size(), -1.0);
+    // Room for every upgrade of every factory and the next factory, made as the game starts.
+    m_choices.reserve(manager.factories.size() * static_cast<std::size_t>(kFactory) + 1);
     for (std::size_t i = 0; i < manager.factories.size(); ++i) {
         const FactoryBase* f = manager.factories[i];
         const double earned = f != nullptr ? f->counters.creditEarned.ToDouble() : 0.0;
@@ -211,8 +214,6 @@ double AutoPlayer::Score(const BigInteger& price, double gain, double credit, do
 void AutoPlayer::CollectChoices(double now, GameplayManager& manager) {
     static_cast<void>(now);
     m_choices.clear();
-    // Room for every upgrade of every factory and the next factory, made at the first look.
-    m_choices.reserve(manager.factories.size() * static_cast<std::size_t>(kFactory) + 1);
     const double credit = manager.playerCredit.ToDouble();
     const double income = manager.creditPerMin.ToDouble();
     const FactoryBase* newest = nullptr;

@@ -127,6 +127,8 @@ class AutoPlayer {
 
     // The presses of the purchase under way, in order; each is tried until its effect shows.
     static constexpr std::size_t kPressRoom = 8;
+    // Taps queued or in progress at once (the tutorial's, the random taps'), room made at the start.
+    static constexpr std::size_t kTapRoom = 16;
     std::vector<Press> m_presses;
     double m_nextTry = 0.0;
     // The purchase's factory and kind, and that factory's purchases before it.

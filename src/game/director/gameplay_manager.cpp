@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/director/ads_manager.h"
 #include "game/director/local_data_manager.h"
 #include "game/director/main_director.h"
@@ -188,6 +189,8 @@ void GameplayManager::ReserveTopLevels(LocalDataManager& save) {
     for (FactoryBase* factory : factories) {
         factory->ReserveTopLevels(save.GetPlayerData(), caps);
     }
+    // The renderers of lines, workers and trucks not bought yet wake when they are.
+    engine::MeshRenderer::ReserveForAll(world());
 }
 
 void GameplayManager::CheckToShowRateUsScreen() {

@@ -15,6 +15,7 @@
 #include "game/director/r_config_manager.h"
 #include "game/rules/date_stamp.h"
 #include "game/rules/game_data.h"
+#include "game/screens/rate_us_screen.h"
 #include "game/tutorial/tutorial_manager.h"
 #include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
@@ -68,6 +69,7 @@ void LocalDataManager::Awake() {
 }
 
 void LocalDataManager::Start() {
+    ReserveKeys();
     OnResume();
 }
 
@@ -111,7 +113,50 @@ void LocalDataManager::InitLocalDataManager() {
     }
 }
 
+void LocalDataManager::ReserveKeys() {
+    using Kind = services::PreferenceStore::Kind;
+    struct SavedKey {
+        std::string_view key;
+        Kind kind;
+    };
+    static constexpr SavedKey kSavedKeys[] = {
+        {kFirstTimeKey, Kind::kInt},
+        {kFactoryUnlockedKey, Kind::kInt},
+        {kManagerCountKey, Kind::kString},
+        {kManagerVideoCountKey, Kind::kString},
+        {kCurrentSubProductKey, Kind::kString},
+        {kCurrentProductKey, Kind::kString},
+        {kProcessLinesUnlockedKey, Kind::kString},
+        {kProcessUnitSpeedKey, Kind::kString},
+        {kWorkerCountKey, Kind::kString},
+        {kWorkerSpeedKey, Kind::kString},
+        {kWorkerCapacityKey, Kind::kString},
+        {kTruckCountKey, Kind::kString},
+        {kTruckLoadSpeedKey, Kind::kString},
+        {kTruckCapacityKey, Kind::kString},
+        {kPlayerCreditKey, Kind::kString},
+        {kMusicVolKey, Kind::kInt},
+        {kSoundVolKey, Kind::kInt},
+        {kVibVolKey, Kind::kInt},
+        {kTutorialStateKey, Kind::kInt},
+        {kPauseTimeKey, Kind::kString},
+        {kConsecutiveDaysKey, Kind::kInt},
+        {kLastSaveDateKey, Kind::kString},
+        {kTotalBoostTimeKey, Kind::kString},
+        {kBoostTimeKey, Kind::kString},
+        {TutorialManager::kAngryCustTutKey, Kind::kInt},
+        {RateUsScreen::kStarsKey, Kind::kInt},
+        {RateUsScreen::kVersionKey, Kind::kString},
+        {RateUsScreen::kMaybeDateKey, Kind::kString},
+    };
+    services::PreferenceStore& prefs = Store();
+    for (const SavedKey& saved : kSavedKeys) {
+        prefs.Reserve(saved.key, saved.kind);
+    }
+}
+
 void LocalDataManager::Load() {
+    ReserveKeys();
     services::PreferenceStore& prefs = Store();
     const GameData& data = GetGameData();
     GameplayManager* manager = GameplayManager::instance();

@@ -80,8 +80,13 @@ class LocalDataManager : public engine::Component, public engine::Singleton<Loca
     // Loads the saved progress (Load) and hands back to the start-up director.
     void InitLocalDataManager();
     // Reads the whole save, creating and storing a new game's record on the first launch. Sets the
-    // sound settings, the game manager's credit and the saved record.
+    // sound settings, the game manager's credit and the saved record. Reserves every key of the
+    // save first (ReserveKeys).
     void Load();
+    // Makes room in the store for every key the game writes, so that writing one in play for the
+    // first time (a tutorial step, a rate-us answer, a boost's moment) allocates nothing. Writes
+    // nothing: what is saved and read stays as it was.
+    void ReserveKeys();
 
     PlayerData& GetPlayerData() { return m_DataObject; }
     // The game manager's tuning record (its defaults when there is no game manager).

@@ -182,7 +182,7 @@ void RConfigManager::LogFetchNotSucceeded(const services::ConfigInfo& info) {
         engine::log::Info("Latest Fetch call still pending.");
     } else if (info.last_fetch_status == services::LastFetchStatus::Failure) {
         if (info.last_fetch_failure_reason == services::FetchFailureReason::Throttled) {
-            engine::log::Info("Fetch throttled until {}", DateStamp::Format(info.throttled_end_time));
+            engine::log::Info("Fetch throttled until {}", DateStamp::Format(info.throttled_end_time).view());
         } else if (info.last_fetch_failure_reason == services::FetchFailureReason::Error) {
             engine::log::Info("Fetch failed for unknown reason");
         }

@@ -138,7 +138,7 @@ void ServicesDiagnostics::FetchTestData() {
         const services::ConfigInfo info = config->Info();
         if (info.last_fetch_status == services::LastFetchStatus::Success) {
             engine::log::Info("Remote data loaded and ready (last fetch time {}).",
-                              DateStamp::Format(info.fetch_time));
+                              DateStamp::Format(info.fetch_time).view());
         } else {
             RConfigManager::LogFetchNotSucceeded(info);
         }

@@ -275,18 +275,21 @@ engine::Routine FactoryBase::SpawnWorkers() {
     if (thisLoadingArea != nullptr) {
         thisLoadingArea->ReserveWorkers(static_cast<std::size_t>(std::max(currWorkerCountUpgrade, 0)));
     }
-    for (int i = 0; i < currWorkerCountUpgrade; ++i) {
+    // The level is read again before every spawn; a worker bought meanwhile has come already (the
+    // purchase adds its own), so the factory's workers are counted rather than the spawns.
+    while (static_cast<int>(activeWorkers.size()) < currWorkerCountUpgrade) {
         if (manager == nullptr || manager->workerPool == nullptr || thisLoadingArea == nullptr) {
             engine::log::Error("Factory {}: no worker pool or loading bay; its workers stay away",
                                factoryindex);
             co_return;
         }
         engine::Node* worker = manager->workerPool->GetInstance(thisLoadingArea->node().position());
-        if (worker != nullptr) {
-            if (LoadingWorker* added = thisLoadingArea->AddWorker(worker)) {
-                activeWorkers.push_back(added);
-            }
+        LoadingWorker* added = worker != nullptr ? thisLoadingArea->AddWorker(worker) : nullptr;
+        if (added == nullptr) {
+            // The pool or the bay has said why; waiting would not bring a worker.
+            co_return;
         }
+        activeWorkers.push_back(added);
         co_await engine::Seconds{2.0};
     }
 }

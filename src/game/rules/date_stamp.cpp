@@ -8,12 +8,12 @@ namespace game {
 
 namespace chr = std::chrono;
 
-std::string DateStamp::Format(TimePoint time) {
+DateStamp::Text DateStamp::Format(TimePoint time) {
     const auto seconds = chr::floor<chr::seconds>(time);
     const auto day = chr::floor<chr::days>(seconds);
     const chr::year_month_day date{day};
     const chr::hh_mm_ss clock{seconds - day};
-    char text[32];
+    char text[kTextRoom];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                   static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),

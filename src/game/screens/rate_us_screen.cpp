@@ -38,13 +38,13 @@ bool RateUsScreen::ShouldAsk(const services::PreferenceStore& prefs, std::string
                              TimePoint now) {
     const int stars = prefs.GetInt(kStarsKey, kNeverAnswered);
     if (stars >= 0 && stars <= 3) {
-        return prefs.GetString(kVersionKey, "") != version;
+        return prefs.GetStringView(kVersionKey, "") != version;
     }
     if (stars == kNeverAnswered) {
         return true;
     }
     if (stars == kMaybeLater) {
-        const std::optional<TimePoint> asked = DateStamp::Parse(prefs.GetString(kMaybeDateKey, ""));
+        const std::optional<TimePoint> asked = DateStamp::Parse(prefs.GetStringView(kMaybeDateKey, ""));
         return asked.has_value() && now - *asked >= std::chrono::hours(48);
     }
     return false;

@@ -31,9 +31,9 @@ void TruckUpgradeScreen::Awake() {
     m_rows[2].Bind(yesTruckCapacity, false);
     fillTruckCount = m_rows[0].bar();
     fillTruckLoadSpeed = m_rows[1].bar();
-    m_countText.reserve(32);
-    m_loadText.reserve(40);
-    m_capacityText.reserve(32);
+    UpgradeScreenText::MakeRoom(truckCountText, m_countText, 32);
+    UpgradeScreenText::MakeRoom(truckLoadSpeedText, m_loadText, 40);
+    UpgradeScreenText::MakeRoom(truckCapacityText, m_capacityText, 32);
 }
 
 void TruckUpgradeScreen::OnDestroy() {

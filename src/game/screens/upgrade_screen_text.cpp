@@ -27,6 +27,13 @@ float UpgradeScreenText::Share(int level, int count) {
     return static_cast<float>(level) / static_cast<float>(count);
 }
 
+void UpgradeScreenText::MakeRoom(engine::UiText* text, std::string& buffer, std::size_t room) {
+    buffer.reserve(room);
+    if (text != nullptr) {
+        text->text.reserve(room);
+    }
+}
+
 void UpgradeScreenText::LabelAndNumber(engine::UiText* text, std::string& buffer, std::string_view label,
                                        int number) {
     std::array<char, 16> digits{};

@@ -18,6 +18,9 @@ namespace game {
 struct UpgradeScreenText {
     // level / count as a bar share; a count of zero or less shows a full bar.
     static float Share(int level, int count);
+    // Room for `room` characters in `buffer` and in the `text` it is shown in (null: the buffer's
+    // only), made as the screen wakes so that showing it in play allocates nothing.
+    static void MakeRoom(engine::UiText* text, std::string& buffer, std::size_t room);
     // `label` followed by `number` in decimal, written into `buffer` and shown in `text`.
     static void LabelAndNumber(engine::UiText* text, std::string& buffer, std::string_view label, int number);
     // Colours the title bar with the factory's own colour (colours by factory index; an index

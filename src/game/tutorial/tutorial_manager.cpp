@@ -311,9 +311,8 @@ void TutorialManager::FinishTutorial() {
     CameraControlOn();
     SetAngryCustTutSaved();
     // Workers the lesson stopped and nobody tapped walk on: nothing would wake them any more.
-    for (LoadingWorker* worker : world().FindComponents<LoadingWorker>(false)) {
-        worker->ResumeAfterTutorial();
-    }
+    world().ForEachComponent<LoadingWorker>([](LoadingWorker& worker) { worker.ResumeAfterTutorial(); },
+                                            false);
     After("DestroyTutorialDelay", 1.f, &TutorialManager::DestroyTutorialDelay);
 }
 

@@ -1,9 +1,49 @@
 #include "services/prefs/buffered_preference_store.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace services {
+
+namespace {
+
+// The kind's place among PrefValue's alternatives.
+constexpr std::size_t IndexOf(PreferenceStore::Kind kind) {
+    switch (kind) {
+        case PreferenceStore::Kind::kString:
+            return 1;
+        case PreferenceStore::Kind::kFloat:
+            return 2;
+        case PreferenceStore::Kind::kInt:
+            break;
+    }
+    return 0;
+}
+static_assert(
+    std::is_same_v<std::variant_alternative_t<IndexOf(PreferenceStore::Kind::kInt), PrefValue>, int32_t>);
+static_assert(std::is_same_v<std::variant_alternative_t<IndexOf(PreferenceStore::Kind::kString), PrefValue>,
+                             std::string>);
+static_assert(
+    std::is_same_v<std::variant_alternative_t<IndexOf(PreferenceStore::Kind::kFloat), PrefValue>, float>);
+
+// A value of the kind with nothing in it; a string has the room of SetString.
+PrefValue Blank(PreferenceStore::Kind kind) {
+    switch (kind) {
+        case PreferenceStore::Kind::kString: {
+            std::string text;
+            text.reserve(BufferedPreferenceStore::kStringRoom);
+            return PrefValue(std::move(text));
+        }
+        case PreferenceStore::Kind::kFloat:
+            return PrefValue(0.f);
+        case PreferenceStore::Kind::kInt:
+            break;
+    }
+    return PrefValue(int32_t{0});
+}
+
+}  // namespace
 
 const PrefValue* BufferedPreferenceStore::Find(std::string_view key) const {
     if (auto it = pending_.find(key); it != pending_.end() && it->second.pending) {
@@ -27,6 +67,23 @@ PendingPref& BufferedPreferenceStore::Slot(std::string_view key) {
         ++pending_keys_;
     }
     return slot;
+}
+
+void BufferedPreferenceStore::Reserve(std::string_view key, Kind kind) {
+    auto it = pending_.find(key);
+    if (it == pending_.end()) {
+        it = pending_.emplace(std::string(key), PendingPref{}).first;
+    }
+    PendingPref& slot = it->second;
+    // A pending write keeps its value; a slot that holds the kind already keeps its room.
+    if (!slot.pending && (!slot.value || slot.value->index() != IndexOf(kind))) {
+        slot.value = Blank(kind);
+    }
+    if (slot.entry.empty() && committed_.find(key) == committed_.end()) {
+        PrefMap made;
+        made.emplace(std::string(key), Blank(kind));
+        slot.entry = made.extract(made.begin());
+    }
 }
 
 void BufferedPreferenceStore::SetInt(std::string_view key, int32_t value) {
@@ -58,9 +115,14 @@ int32_t BufferedPreferenceStore::GetInt(std::string_view key, int32_t default_va
 }
 
 std::string BufferedPreferenceStore::GetString(std::string_view key, std::string_view default_value) const {
+    return std::string(GetStringView(key, default_value));
+}
+
+std::string_view BufferedPreferenceStore::GetStringView(std::string_view key,
+                                                        std::string_view default_value) const {
     const PrefValue* value = Find(key);
     const std::string* typed = value != nullptr ? std::get_if<std::string>(value) : nullptr;
-    return typed != nullptr ? *typed : std::string(default_value);
+    return typed != nullptr ? std::string_view(*typed) : default_value;
 }
 
 float BufferedPreferenceStore::GetFloat(std::string_view key, float default_value) const {
@@ -119,11 +181,19 @@ bool BufferedPreferenceStore::Save() {
             continue;
         }
         slot.pending = false;
+        auto it = committed_.find(key);
         if (!slot.value) {
-            committed_.erase(key);
-        } else if (auto it = committed_.find(key); it != committed_.end()) {
+            if (it != committed_.end()) {
+                // Kept for the key's next write.
+                slot.entry = committed_.extract(it);
+            }
+        } else if (it != committed_.end()) {
             // A swap, not a copy: the slot keeps the old value's room for the next write.
             std::swap(it->second, *slot.value);
+        } else if (!slot.entry.empty()) {
+            // The entry made ahead takes the value; the slot gets its room back.
+            std::swap(slot.entry.mapped(), *slot.value);
+            committed_.insert(std::move(slot.entry));
         } else {
             committed_.emplace(key, std::move(*slot.value));
             // The moved-from string lost its room: it gets it back now, for the writes to come.

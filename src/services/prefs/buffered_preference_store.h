@@ -15,7 +15,9 @@ namespace services {
 //
 // Reads look at the pending writes first (a value, a deletion, or everything deleted), then at the
 // committed values; they never touch permanent storage. Saving a key written before reuses its
-// write slot, so a steady save of values already stored allocates nothing here.
+// write slot, so a steady save of values already stored allocates nothing here; a key reserved
+// before play (Reserve) has its slot and its committed entry already, so its first save does not
+// allocate either.
 class BufferedPreferenceStore : public PreferenceStore {
   public:
     // Room a string value is given when it first grows (see SetString).
@@ -26,11 +28,15 @@ class BufferedPreferenceStore : public PreferenceStore {
 
     void SetString(std::string_view key, std::string_view value) override;
     std::string GetString(std::string_view key, std::string_view default_value = "") const override;
+    std::string_view GetStringView(std::string_view key, std::string_view default_value = "") const override;
 
     void SetFloat(std::string_view key, float value) override;
     float GetFloat(std::string_view key, float default_value = 0.f) const override;
 
     bool HasKey(std::string_view key) const override;
+    // The key's write slot (a string's with kStringRoom), and its committed entry while it is not
+    // stored; a write already pending keeps its value.
+    void Reserve(std::string_view key, Kind kind) override;
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
 

@@ -21,6 +21,10 @@ using PrefMap = std::map<std::string, PrefValue, std::less<>>;
 struct PendingPref {
     std::optional<PrefValue> value;
     bool pending = false;
+    // The entry the key takes among the committed values when a save stores it while it is not
+    // stored: made ahead of play (BufferedPreferenceStore::Reserve) or kept from the key's
+    // deletion. Empty otherwise.
+    PrefMap::node_type entry;
 };
 
 // The write slots by key.

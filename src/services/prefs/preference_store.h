@@ -26,11 +26,21 @@ class PreferenceStore {
 
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual std::string GetString(std::string_view key, std::string_view default_value = "") const = 0;
+    // GetString without a copy: the text stays as read until the store is next written or saved.
+    virtual std::string_view GetStringView(std::string_view key,
+                                           std::string_view default_value = "") const = 0;
 
     virtual void SetFloat(std::string_view key, float value) = 0;
     virtual float GetFloat(std::string_view key, float default_value = 0.f) const = 0;
 
     virtual bool HasKey(std::string_view key) const = 0;
+
+    // The kinds of value a key holds.
+    enum class Kind { kInt, kString, kFloat };
+    // Makes room ahead of play for a key the game will write as `kind`, so that its first write
+    // and save take nothing from the heap. Nothing is written: a key not stored stays absent (read
+    // as its default, left out of the next save) until it is set.
+    virtual void Reserve(std::string_view key, Kind kind) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -13,13 +14,14 @@ namespace services {
 
 namespace {
 
-// Size classes: 16-byte steps up to 512 bytes, then four steps per doubling up to 64 KiB.
+// Size classes: 16-byte steps up to 512 bytes, then four steps per doubling up to 128 KiB.
 constexpr std::size_t kSmallStep = 16;
 constexpr std::size_t kSmallClasses = 32;  // 16 .. 512
 constexpr std::size_t kStepsPerDoubling = 4;
-constexpr std::size_t kDoublings = 7;  // 512 .. 64 KiB
+constexpr std::size_t kDoublings = 8;  // 512 .. 128 KiB
 constexpr std::size_t kClassCount = kSmallClasses + kStepsPerDoubling * kDoublings;
 constexpr std::size_t kNotPooled = ~std::size_t{0};
+static_assert((std::size_t{512} << kDoublings) == SqliteMemoryPool::kMaxPooledBlock);
 
 // Before every block: its usable size and its class (kNotPooled for a large block). 16 bytes, so
 // the block keeps the alignment malloc gives.
@@ -178,6 +180,30 @@ bool SqliteMemoryPool::Install() {
 
 bool SqliteMemoryPool::IsInstalled() {
     return g_installed;
+}
+
+void SqliteMemoryPool::Prime(std::size_t smallest, std::size_t largest, std::size_t blocks) {
+    const std::size_t first = ClassOf(smallest);
+    const std::size_t last = std::min(ClassOf(largest), kClassCount - 1);
+    if (first == kNotPooled) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    for (std::size_t cls = first; cls <= last; ++cls) {
+        std::size_t idle = 0;
+        for (const FreeBlock* b = g_free[cls]; b != nullptr && idle < blocks; b = b->next) {
+            ++idle;
+        }
+        for (; idle < blocks && g_idleBytes + ClassSize(cls) <= kMaxIdleBytes; ++idle) {
+            auto* block = static_cast<FreeBlock*>(FromHeap(ClassSize(cls), cls));
+            if (block == nullptr) {
+                return;
+            }
+            block->next = g_free[cls];
+            g_free[cls] = block;
+            g_idleBytes += ClassSize(cls);
+        }
+    }
 }
 
 std::size_t SqliteMemoryPool::HeapBlocks() {

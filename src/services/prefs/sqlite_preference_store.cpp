@@ -522,6 +522,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::TryOpen(std::string& re
     if (!PrepareStatements(reason)) {
         return OpenResult::kFailed;
     }
+    PrimeCheckpoint();
     for (const char* suffix : {"-wal", "-shm"}) {
         if (const fs::path side = WithSuffix(path_, suffix); PathTaken(side)) {
             MakeOwnerOnly(side);
@@ -728,6 +729,16 @@ void SqlitePreferenceStore::Close() {
         sqlite3_close(db_);
         db_ = nullptr;
     }
+}
+
+void SqlitePreferenceStore::PrimeCheckpoint() {
+    sqlite3_wal_autocheckpoint(db_, kCheckpointFrames);
+    // A checkpoint sorts the page numbers of the log's frames: an index of 2 bytes a frame beside
+    // a scratch array of the same size, a block each. The log holds kCheckpointFrames frames and
+    // the pages of the save that brought it there; room is made for twice as many, so the first
+    // checkpoint, half an hour into a game, finds its blocks in the pool.
+    constexpr std::size_t kIndexBytes = 2 * kCheckpointFrames;
+    SqliteMemoryPool::Prime(kIndexBytes, 2 * kIndexBytes + 256, 2);
 }
 
 bool SqlitePreferenceStore::Step(sqlite3_stmt* statement, std::string& error) {

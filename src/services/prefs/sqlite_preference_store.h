@@ -56,6 +56,10 @@ class SqlitePreferenceStore final : public BufferedPreferenceStore {
 
     static constexpr const char* kFileName = "prefs.sqlite";
     static constexpr const char* kBackupSuffix = ".bak";
+    // The write-ahead log is copied into the database (a checkpoint, at the end of the save that
+    // brought it there) once it holds this many pages: SQLite's own default, set explicitly
+    // because the memory the checkpoint needs is made ready from it as the store opens.
+    static constexpr int kCheckpointFrames = 1000;
     // Longest text value read back; a longer one is a damaged value, left out.
     static constexpr std::size_t kMaxValueBytes = 1u << 20;
 
@@ -94,6 +98,8 @@ class SqlitePreferenceStore final : public BufferedPreferenceStore {
     bool MoveAside(std::filesystem::path& moved_to, std::string& reason);
     void Close();
 
+    // Sets the log's checkpoint threshold and makes the memory of a checkpoint ready in the pool.
+    void PrimeCheckpoint();
     bool Commit(bool clears_all, const PendingPrefMap& writes) override;
     bool Step(sqlite3_stmt* statement, std::string& error);
     void ReportSaveFailure(const std::string& error);

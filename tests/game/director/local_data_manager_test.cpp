@@ -379,10 +379,10 @@ TEST_F(LocalDataManagerTest, TimeAwayInWholeMinutes) {
         std::int64_t minutes;
     };
     const Case cases[] = {
-        {"2 hours 3 minutes", DateStamp::Format(kNow - 2h - 3min), 123},
-        {"59 seconds", DateStamp::Format(kNow - 59s), 0},
-        {"5 minutes 59 seconds", DateStamp::Format(kNow - 5min - 59s), 5},
-        {"clock went back", DateStamp::Format(kNow + 10min), -10},
+        {"2 hours 3 minutes", std::string(DateStamp::Format(kNow - 2h - 3min)), 123},
+        {"59 seconds", std::string(DateStamp::Format(kNow - 59s)), 0},
+        {"5 minutes 59 seconds", std::string(DateStamp::Format(kNow - 5min - 59s)), 5},
+        {"clock went back", std::string(DateStamp::Format(kNow + 10min)), -10},
         {"never paused", std::nullopt, 0},
         {"not a time stamp", std::string("14/03/2030 07:00:00"), 0},
         // Dates the game cannot have written, or the clock's type cannot hold: no time away.
@@ -440,13 +440,13 @@ TEST_F(LocalDataManagerTest, DayStreak) {
         std::string lastSave = "<none>";
         if (c.stored != 0) {
             saved["ConsecutiveDays"] = int32_t{c.stored};
-            lastSave = DateStamp::Format(kNow - *c.sinceLastChange);
+            lastSave = std::string(DateStamp::Format(kNow - *c.sinceLastChange));
             saved["LastSaveDate"] = lastSave;
         }
         UseStore(std::move(saved));
         save->OnApplicationPause(false);
         EXPECT_EQ(Flushed("ConsecutiveDays"), "int:" + std::to_string(c.expected));
-        EXPECT_EQ(Flushed("LastSaveDate"), c.changes ? DateStamp::Format(kNow) : lastSave);
+        EXPECT_EQ(Flushed("LastSaveDate"), c.changes ? std::string(DateStamp::Format(kNow)) : lastSave);
         EXPECT_EQ(store->SaveCount(), c.changes ? 1 : 0);
         EXPECT_EQ(save->ConsecDaysPlayed(), c.expected);
         step(1.9);
@@ -477,7 +477,7 @@ TEST_F(LocalDataManagerTest, ALastSaveDateThatDoesNotParseCountsAsNow) {
 
 TEST_F(LocalDataManagerTest, TheGameStartingCountsAsComingBack) {
     PrefMap saved = ReturningSave();
-    saved["PauseTime"] = DateStamp::Format(kNow - 45min);
+    saved["PauseTime"] = std::string(DateStamp::Format(kNow - 45min));
     UseStore(std::move(saved));
     world.Step(1.0 / 60.0);  // first frame: Start
     EXPECT_EQ(manager->offlineMinutes, 45);
@@ -575,9 +575,9 @@ TEST_F(LocalDataManagerTest, SaveAndLoadThroughTheSqliteStore) {
 
 TEST(DateStampTest, OneFixedFormToTheSecond) {
     const TimePoint t = kNow + 7min + 5s + 999ms;
-    EXPECT_EQ(DateStamp::Format(t), "2030-03-14T09:07:05Z");
+    EXPECT_EQ(std::string(DateStamp::Format(t)), "2030-03-14T09:07:05Z");
     EXPECT_EQ(DateStamp::Parse("2030-03-14T09:07:05Z"), std::optional<TimePoint>(kNow + 7min + 5s));
-    EXPECT_EQ(DateStamp::Parse(DateStamp::Format(kNow)), std::optional<TimePoint>(kNow));
+    EXPECT_EQ(DateStamp::Parse(std::string(DateStamp::Format(kNow))), std::optional<TimePoint>(kNow));
     for (const char* text : {"", "3/14/2030 9:07:05 AM", "14.03.2030 09:07:05", "2030-02-30T09:00:00Z",
                              "2030-03-14 09:07:05", "2030-03-14T09:07:05+01:00"}) {
         EXPECT_FALSE(DateStamp::Parse(text).has_value()) << text;

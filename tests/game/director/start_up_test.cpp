@@ -167,7 +167,8 @@ TEST_F(StartUpTest, ReturningPlayerGetsSavedCreditAndOfflineEarnings) {
     saved["FirstTimeKey"] = 0;
     saved["FactoryUnlocked"] = 1;
     saved["PlayerCredit"] = std::string("12345");
-    saved["PauseTime"] = game::DateStamp::Format(kNow - std::chrono::minutes(10) - std::chrono::seconds(20));
+    saved["PauseTime"] =
+        std::string(game::DateStamp::Format(kNow - std::chrono::minutes(10) - std::chrono::seconds(20)));
     Start(std::move(saved));
     testsupport::LogCapture log;
     RunToMainScene();

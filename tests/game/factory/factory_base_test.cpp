@@ -412,6 +412,22 @@ TEST_F(FactoryBaseTest, OpeningFromTheSaveBringsTheSiteToLife) {
     EXPECT_EQ(f->activeWorkers.size(), 2u);
 }
 
+// A worker bought while the opening's workers are still coming joins at once and counts: the
+// factory ends with as many workers as its level, not one more.
+TEST_F(FactoryBaseTest, AWorkerBoughtWhileTheOthersAreComingIsNotDoubled) {
+    w.Levels(0, 1, 2, 3, 4, 2);
+    w.data().workerCount[0] = 3;
+    FactoryBase* f = w.AddFactory("candy", 0.f, 0);
+    f->InitFactory(0, w.data(), true);
+    ASSERT_EQ(f->activeWorkers.size(), 1u);
+    w.runner.RunFor(1.0);
+    f->OnWorkerCountPurchase();
+    EXPECT_EQ(f->currWorkerCountUpgrade, 4);
+    EXPECT_EQ(f->activeWorkers.size(), 2u) << "the bought worker comes at once";
+    w.runner.RunFor(10.0);
+    EXPECT_EQ(f->activeWorkers.size(), 4u);
+}
+
 TEST_F(FactoryBaseTest, OpeningTwiceChangesNothing) {
     w.Levels(0, 2, 1, 2, 3);
     FactoryBase* f = w.AddFactory("candy", 0.f, 0);

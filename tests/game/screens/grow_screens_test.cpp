@@ -258,7 +258,7 @@ TEST(GrowScreens, SixManagerVideosHireTheManagerAndASeventhHiresNobody) {
 
 TEST(GrowScreens, WelcomeBackAfterTwoHoursPaysOnceMoreForTheVideoAndNeverTwice) {
     services::PrefMap saved = ReturningPlayer("1000");
-    saved["PauseTime"] = game::DateStamp::Format(kNow - std::chrono::hours(2));
+    saved["PauseTime"] = std::string(game::DateStamp::Format(kNow - std::chrono::hours(2)));
     GrowRun g(std::move(saved));
     ASSERT_TRUE(g.run.Start());
     g.Frames(3);
@@ -293,7 +293,8 @@ TEST(GrowScreens, WelcomeBackAfterTwoHoursPaysOnceMoreForTheVideoAndNeverTwice) 
 
 TEST(GrowScreens, FiveMinutesAwayShowNoWelcomeBack) {
     services::PrefMap saved = ReturningPlayer("1000");
-    saved["PauseTime"] = game::DateStamp::Format(kNow - std::chrono::minutes(5) - std::chrono::seconds(50));
+    saved["PauseTime"] =
+        std::string(game::DateStamp::Format(kNow - std::chrono::minutes(5) - std::chrono::seconds(50)));
     GrowRun g(std::move(saved));
     ASSERT_TRUE(g.Start());
     EXPECT_EQ(g.manager()->offlineMinutes, 5);
@@ -362,7 +363,7 @@ TEST(GrowScreens, TheBoostDoublesPackagesAndResumesAfterARestartLessTheTimeAway)
     const auto granted = game::DateStamp::Parse(std::get<std::string>(after["BoostTime"]));
     ASSERT_TRUE(granted.has_value());
     EXPECT_EQ(*granted, kNow);
-    after["BoostTime"] = game::DateStamp::Format(kNow - std::chrono::minutes(10));
+    after["BoostTime"] = std::string(game::DateStamp::Format(kNow - std::chrono::minutes(10)));
     GrowRun g(after);
     ASSERT_TRUE(g.run.Start());
     g.Frames(2);
@@ -473,11 +474,11 @@ TEST(GrowScreens, RateUsAsksAgainOnlyWhenTheRulesAllow) {
         const char* running;
         bool asks;
     };
-    const std::string oneDayAgo = game::DateStamp::Format(kNow - std::chrono::hours(24));
-    const std::string twoDaysAgo = game::DateStamp::Format(kNow - std::chrono::hours(48));
+    const std::string oneDayAgo = std::string(game::DateStamp::Format(kNow - std::chrono::hours(24)));
+    const std::string twoDaysAgo = std::string(game::DateStamp::Format(kNow - std::chrono::hours(48)));
     const std::string almostTwo =
-        game::DateStamp::Format(kNow - std::chrono::hours(48) + std::chrono::seconds(1));
-    const std::string threeDaysAgo = game::DateStamp::Format(kNow - std::chrono::hours(72));
+        std::string(game::DateStamp::Format(kNow - std::chrono::hours(48) + std::chrono::seconds(1)));
+    const std::string threeDaysAgo = std::string(game::DateStamp::Format(kNow - std::chrono::hours(72)));
     const Case cases[] = {
         {"never answered", std::nullopt, std::nullopt, std::nullopt, "1.0", true},
         {"maybe later a day ago", -2, std::nullopt, oneDayAgo, "1.0", false},

@@ -315,6 +315,67 @@ TYPED_TEST(PreferenceStoreSemantics, KeysWrittenAgainAfterEverySaveKeepOnlyTheir
     ExpectAbsent(*rewritten, "level");
 }
 
+TYPED_TEST(PreferenceStoreSemantics, StringViewsReadAsStringsDo) {
+    PreferenceStore& store = *this->store_;
+    store.SetString("saved", "2030-03-14T09:07:05Z");
+    store.SetInt("number", 4);
+    ASSERT_TRUE(store.Save());
+    store.SetString("pending", "not saved yet");
+    struct Case {
+        const char* key;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"saved", "2030-03-14T09:07:05Z"}, Case{"pending", "not saved yet"},
+                          Case{"number", "default"}, Case{"absent", "default"}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store.GetStringView(c.key, "default"), c.expected);
+        EXPECT_EQ(store.GetString(c.key, "default"), c.expected);
+    }
+    EXPECT_EQ(this->Reopen()->GetStringView("saved"), "2030-03-14T09:07:05Z");
+}
+
+TYPED_TEST(PreferenceStoreSemantics, ReservingAKeyWritesAndHidesNothing) {
+    using Kind = PreferenceStore::Kind;
+    PreferenceStore& store = *this->store_;
+    store.SetInt("stored", 1);
+    ASSERT_TRUE(store.Save());
+    store.SetInt("pending", 5);
+    // Stored, pending, never written; reserved as their own kind or another.
+    store.Reserve("stored", Kind::kString);
+    store.Reserve("pending", Kind::kString);
+    store.Reserve("absent", Kind::kInt);
+    store.Reserve("absent text", Kind::kString);
+    store.Reserve("absent", Kind::kInt);  // twice: the same
+    ExpectHolds(store, "stored", int32_t{1});
+    ExpectHolds(store, "pending", int32_t{5});
+    ExpectAbsent(store, "absent");
+    ExpectAbsent(store, "absent text");
+    ASSERT_TRUE(store.Save());
+    auto reopened = this->Reopen();
+    ExpectHolds(*reopened, "stored", int32_t{1});
+    ExpectHolds(*reopened, "pending", int32_t{5});
+    ExpectAbsent(*reopened, "absent");
+    ExpectAbsent(*reopened, "absent text");
+
+    // Written later, as the kind reserved or another, deleted and written again: as if never reserved.
+    store.SetInt("absent", 2);
+    store.SetFloat("absent text", 0.25f);
+    store.SetString("stored", "one");
+    ASSERT_TRUE(store.Save());
+    reopened = this->Reopen();
+    ExpectHolds(*reopened, "absent", int32_t{2});
+    ExpectHolds(*reopened, "absent text", 0.25f);
+    ExpectHolds(*reopened, "stored", std::string("one"));
+    store.DeleteKey("absent");
+    ASSERT_TRUE(store.Save());
+    ExpectAbsent(store, "absent");
+    ExpectAbsent(*this->Reopen(), "absent");
+    store.SetInt("absent", 3);
+    ASSERT_TRUE(store.Save());
+    ExpectHolds(store, "absent", int32_t{3});
+    ExpectHolds(*this->Reopen(), "absent", int32_t{3});
+}
+
 TYPED_TEST(PreferenceStoreSemantics, SavingWithNothingPendingSucceedsAndChangesNothing) {
     PreferenceStore& store = *this->store_;
     EXPECT_TRUE(store.Save());

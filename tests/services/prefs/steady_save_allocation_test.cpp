@@ -2,6 +2,9 @@
 // heap: not in the store, and not in SQLite, whose memory comes from the store's pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "allocation_counter.h"
@@ -32,12 +35,16 @@ long AllocationsOfOneSave(PreferenceStore& store, const char* credit) {
     return made;
 }
 
-TEST(SteadySave, TheBufferedStoreReusesItsWriteSlots) {
-    MemoryPreferenceStore store;
-    // The first saves make the slots and the committed values.
+// The first saves make the slots and the committed values.
+void WarmUp(PreferenceStore& store) {
     for (int i = 0; i < 2; ++i) {
         AllocationsOfOneSave(store, "1000000000000000000");
     }
+}
+
+TEST(SteadySave, TheBufferedStoreReusesItsWriteSlots) {
+    MemoryPreferenceStore store;
+    WarmUp(store);
     for (const char* credit : kCredits) {
         SCOPED_TRACE(credit);
         EXPECT_EQ(AllocationsOfOneSave(store, credit), 0);
@@ -50,9 +57,7 @@ TEST(SteadySave, SqliteSavesTakeTheirMemoryFromThePool) {
     prefs_test::TempDir dir;
     SqlitePreferenceStore store(dir.path());
     ASSERT_TRUE(store.IsOpen());
-    for (int i = 0; i < 2; ++i) {
-        AllocationsOfOneSave(store, "1000000000000000000");
-    }
+    WarmUp(store);
     const std::size_t heapBlocks = SqliteMemoryPool::HeapBlocks();
     for (const char* credit : kCredits) {
         SCOPED_TRACE(credit);
@@ -64,6 +69,84 @@ TEST(SteadySave, SqliteSavesTakeTheirMemoryFromThePool) {
     SqlitePreferenceStore reopened(dir.path());
     EXPECT_EQ(reopened.GetString("PlayerCredit"), kCredits[std::size(kCredits) - 1]);
     EXPECT_EQ(reopened.GetInt("TutorialState"), 100);
+}
+
+// The first write and save of keys reserved ahead of play (a rate-us answer: its stars and its
+// moment) take nothing from the heap, in either store.
+long AllocationsOfAFirstAnswer(PreferenceStore& store) {
+    WarmUp(store);
+    store.Reserve("RateUsStars", PreferenceStore::Kind::kInt);
+    store.Reserve("RateUsMaybeDate", PreferenceStore::Kind::kString);
+    const devsupport::AllocationCounter allocations;
+    store.SetInt("RateUsStars", -1);
+    store.SetString("RateUsMaybeDate", "2030-03-14T09:07:05Z");
+    const bool saved = store.Save();
+    const long made = allocations.count();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(store.GetInt("RateUsStars"), -1);
+    return made;
+}
+
+TEST(SteadySave, AReservedKeysFirstSaveAllocatesNothing) {
+    {
+        MemoryPreferenceStore store;
+        EXPECT_EQ(AllocationsOfAFirstAnswer(store), 0);
+        EXPECT_EQ(store.FlushedSnapshot().at("RateUsMaybeDate"),
+                  services::PrefValue(std::string("2030-03-14T09:07:05Z")));
+    }
+    prefs_test::TempDir dir;
+    {
+        SqlitePreferenceStore store(dir.path());
+        ASSERT_TRUE(store.IsOpen());
+        EXPECT_EQ(AllocationsOfAFirstAnswer(store), 0);
+    }
+    SqlitePreferenceStore reopened(dir.path());
+    EXPECT_EQ(reopened.GetInt("RateUsStars"), -1);
+    EXPECT_EQ(reopened.GetString("RateUsMaybeDate"), "2030-03-14T09:07:05Z");
+}
+
+TEST(SteadySave, TheLogsCheckpointTakesItsMemoryFromThePool) {
+    // Saves until the write-ahead log has been copied into the database and started again (its
+    // file stops growing), as half an hour of credit saves does in a game.
+    ASSERT_TRUE(SqliteMemoryPool::IsInstalled()) << "SQLite started before the pool in this program";
+    prefs_test::TempDir dir;
+    SqlitePreferenceStore store(dir.path());
+    ASSERT_TRUE(store.IsOpen());
+    WarmUp(store);
+    const std::filesystem::path wal = store.DatabasePath().string() + "-wal";
+    const std::size_t heapBlocks = SqliteMemoryPool::HeapBlocks();
+    long allocations = 0;
+    std::uintmax_t largest = 0;
+    int sameSize = 0;
+    int saves = 0;
+    for (; saves < 4 * SqlitePreferenceStore::kCheckpointFrames && sameSize < 50; ++saves) {
+        allocations += AllocationsOfOneSave(store, kCredits[saves % std::size(kCredits)]);
+        const std::uintmax_t size = std::filesystem::file_size(wal);
+        sameSize = size > largest ? 0 : sameSize + 1;
+        largest = std::max(largest, size);
+    }
+    ASSERT_GE(sameSize, 50) << "no checkpoint in " << saves << " saves";
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(SqliteMemoryPool::HeapBlocks(), heapBlocks);
+}
+
+TEST(SteadySave, TheFirstSaveAfterReopeningTakesItsMemoryFromThePool) {
+    // A game going on from its save: the store opens the file, writes its backup, and the first
+    // credit save comes in play.
+    ASSERT_TRUE(SqliteMemoryPool::IsInstalled()) << "SQLite started before the pool in this program";
+    prefs_test::TempDir dir;
+    {
+        SqlitePreferenceStore first(dir.path());
+        WarmUp(first);
+    }
+    SqlitePreferenceStore store(dir.path());
+    ASSERT_TRUE(store.IsOpen());
+    store.Reserve("PlayerCredit", PreferenceStore::Kind::kString);
+    store.Reserve("TutorialState", PreferenceStore::Kind::kInt);
+    const std::size_t heapBlocks = SqliteMemoryPool::HeapBlocks();
+    EXPECT_EQ(AllocationsOfOneSave(store, kCredits[0]), 0);
+    EXPECT_EQ(SqliteMemoryPool::HeapBlocks(), heapBlocks);
+    EXPECT_EQ(SqlitePreferenceStore(dir.path()).GetString("PlayerCredit"), kCredits[0]);
 }
 
 }  // namespace
