@@ -3,8 +3,10 @@
 //     amounts spread over 0 .. 10^40 (a random digit count, then random digits);
 //   - the cost model's growth step x + trunc(double(x) * r), r a float widened to double
 //     (rules::GrowthStep), against mpz_get_d, multiply, mpz_set_d, mpz_add;
-//   - multiplication (operator*) against mpz_mul into a reused mpz_t,
-// the last two per size band of the amounts, 1 to 120 digits. The counters report the time and the
+//   - multiplication against mpz_mul into a reused mpz_t: as the game writes it (out = a * b, a
+//     temporary moved into out) and in place (out.AssignProduct(a, b), like for like with mpz_mul);
+//   - sums, comparisons and conversions to double against mpz_add, mpz_cmp and mpz_get_d,
+// the last three per size band of the amounts, 1 to 120 digits. The counters report the time and the
 // heap allocations per value for both sides. Before timing, the program checks that both sides give
 // the same display texts, the same products and the same growth steps when GMP is fed the same
 // double, and ends with exit code 1 if not.
@@ -21,6 +23,7 @@
 #include <gmp.h>
 #include <valgrind/callgrind.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -298,7 +301,8 @@ std::vector<std::string> BandTexts(int band) {
 // Factor pairs for multiplication. `kSplit`: the product has a digit count inside the band, split
 // at random between the two factors (from a one-digit factor to two halves). `kByInt`: an amount
 // of the band times a factor below 2^31, as the game multiplies a price or a rate by a count.
-enum PairKind { kSplit = 0, kByInt = 1 };
+// `kSameBand`: two amounts of the band (sums and comparisons).
+enum PairKind { kSplit = 0, kByInt = 1, kSameBand = 2 };
 
 struct Pairs {
     std::vector<std::string> a;
@@ -313,6 +317,9 @@ Pairs BandPairs(int band, int kind) {
         if (kind == kByInt) {
             pairs.a.push_back(RandomDigits(rng, digits));
             pairs.b.push_back(std::to_string(1 + rng() % 2147483647u));
+        } else if (kind == kSameBand) {
+            pairs.a.push_back(RandomDigits(rng, digits));
+            pairs.b.push_back(RandomDigits(rng, DigitsIn(rng, kBands[band])));
         } else {
             // A d1-digit factor times a d2-digit one has d1 + d2 - 1 or d1 + d2 digits.
             const int first = 1 + static_cast<int>(rng() % static_cast<unsigned>(digits));
@@ -350,6 +357,14 @@ constexpr float kRates[4] = {0.105f, 0.2f, 1.15f, 0.07f};
                                         BigInteger& out) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         out = a[i] * b[i];
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+[[gnu::noinline]] void MultiplyInPlacePassOurs(const std::vector<BigInteger>& a,
+                                               const std::vector<BigInteger>& b, BigInteger& out) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        out.AssignProduct(a[i], b[i]);
         benchmark::DoNotOptimize(out);
     }
 }
@@ -414,12 +429,16 @@ void BM_GrowthStep_Gmp(benchmark::State& state) {
     SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
 
-void BM_Multiply_Ours(benchmark::State& state) {
+using MultiplyPass = void (*)(const std::vector<BigInteger>&, const std::vector<BigInteger>&, BigInteger&);
+
+// Our side of a multiplication case, as written in the game (out = a * b) or in place.
+template <MultiplyPass Pass>
+void BM_MultiplyOurs(benchmark::State& state) {
     const MultiplyInputs in(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     BigInteger out;
     const devsupport::AllocationCounter allocations;
     for (auto _ : state) {
-        MultiplyPassOurs(in.oursA, in.oursB, out);
+        Pass(in.oursA, in.oursB, out);
     }
     SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
@@ -430,6 +449,76 @@ void BM_Multiply_Gmp(benchmark::State& state) {
     const devsupport::AllocationCounter allocations;
     for (auto _ : state) {
         MultiplyPassGmp(in.theirsA.values, in.theirsB.values, scratch.out);
+    }
+    SetCounters(state, static_cast<std::size_t>(allocations.count()));
+}
+
+// --- the other operations of play, by size band ----------------------------------------------
+// A sum (out = a + b against mpz_add), a comparison (against mpz_cmp) and the conversion to double
+// (against mpz_get_d, which truncates where ours rounds to nearest), on two amounts of the band.
+
+struct OtherInputs {
+    MultiplyInputs in;
+    GmpScratch scratch;
+    BigInteger out;
+    int order = 0;
+    double sum = 0;
+    explicit OtherInputs(int band) : in(band, kSameBand) {}
+};
+
+using OtherPass = void (*)(OtherInputs&);
+
+[[gnu::noinline]] void AddPassOurs(OtherInputs& x) {
+    for (std::size_t i = 0; i < x.in.oursA.size(); ++i) {
+        x.out = x.in.oursA[i] + x.in.oursB[i];
+        benchmark::DoNotOptimize(x.out);
+    }
+}
+[[gnu::noinline]] void AddPassGmp(OtherInputs& x) {
+    for (std::size_t i = 0; i < x.in.oursA.size(); ++i) {
+        mpz_add(x.scratch.out, x.in.theirsA.values[i], x.in.theirsB.values[i]);
+        benchmark::DoNotOptimize(x.scratch.out);
+    }
+}
+[[gnu::noinline]] void ComparePassOurs(OtherInputs& x) {
+    for (std::size_t i = 0; i < x.in.oursA.size(); ++i) {
+        x.order += x.in.oursA[i].CompareTo(x.in.oursB[i]);
+        benchmark::DoNotOptimize(x.order);
+    }
+}
+[[gnu::noinline]] void ComparePassGmp(OtherInputs& x) {
+    for (std::size_t i = 0; i < x.in.oursA.size(); ++i) {
+        x.order += mpz_cmp(x.in.theirsA.values[i], x.in.theirsB.values[i]);
+        benchmark::DoNotOptimize(x.order);
+    }
+}
+[[gnu::noinline]] void ToDoublePassOurs(OtherInputs& x) {
+    for (const auto& v : x.in.oursA) {
+        x.sum += v.ToDouble();
+        benchmark::DoNotOptimize(x.sum);
+    }
+}
+[[gnu::noinline]] void ToDoublePassGmp(OtherInputs& x) {
+    for (auto& v : x.in.theirsA.values) {
+        x.sum += mpz_get_d(v);
+        benchmark::DoNotOptimize(x.sum);
+    }
+}
+
+struct OtherCase {
+    const char* name;
+    OtherPass ours;
+    OtherPass gmp;
+};
+constexpr OtherCase kOtherCases[] = {{"Add", AddPassOurs, AddPassGmp},
+                                     {"Compare", ComparePassOurs, ComparePassGmp},
+                                     {"ToDouble", ToDoublePassOurs, ToDoublePassGmp}};
+
+void BM_Other(benchmark::State& state, OtherPass pass) {
+    OtherInputs x(static_cast<int>(state.range(0)));
+    const devsupport::AllocationCounter allocations;
+    for (auto _ : state) {
+        pass(x);
     }
     SetCounters(state, static_cast<std::size_t>(allocations.count()));
 }
@@ -449,10 +538,25 @@ void RegisterBandBenchmarks() {
         for (int band = 0; band < kBandCount; ++band) {
             const std::string suffix =
                 std::string(kind == kByInt ? "/byInt" : "/split") + "/digits:" + kBands[band].name;
-            benchmark::RegisterBenchmark(("BM_Multiply_Ours" + suffix).c_str(), BM_Multiply_Ours)
+            benchmark::RegisterBenchmark(("BM_Multiply_Ours" + suffix).c_str(),
+                                         BM_MultiplyOurs<MultiplyPassOurs>)
+                ->Args({band, kind});
+            benchmark::RegisterBenchmark(("BM_MultiplyInPlace_Ours" + suffix).c_str(),
+                                         BM_MultiplyOurs<MultiplyInPlacePassOurs>)
                 ->Args({band, kind});
             benchmark::RegisterBenchmark(("BM_Multiply_Gmp" + suffix).c_str(), BM_Multiply_Gmp)
                 ->Args({band, kind});
+        }
+    }
+    for (const OtherCase& c : kOtherCases) {
+        for (int band = 0; band < kBandCount; ++band) {
+            const std::string suffix = std::string("/digits:") + kBands[band].name;
+            benchmark::RegisterBenchmark(("BM_" + std::string(c.name) + "_Ours" + suffix).c_str(), BM_Other,
+                                         c.ours)
+                ->Arg(band);
+            benchmark::RegisterBenchmark(("BM_" + std::string(c.name) + "_Gmp" + suffix).c_str(), BM_Other,
+                                         c.gmp)
+                ->Arg(band);
         }
     }
 }
@@ -494,14 +598,17 @@ bool GrowthStepsAgree() {
 
 bool ProductsAgree() {
     GmpScratch scratch;
+    BigInteger inPlace;
     bool same = true;
     for (int kind : {kSplit, kByInt}) {
         for (int band = 0; band < kBandCount; ++band) {
             MultiplyInputs in(band, kind);
             for (std::size_t i = 0; i < in.oursA.size(); ++i) {
                 const std::string ours = (in.oursA[i] * in.oursB[i]).ToString();
+                inPlace.AssignProduct(in.oursA[i], in.oursB[i]);
                 mpz_mul(scratch.out, in.theirsA.values[i], in.theirsB.values[i]);
-                if (ours != GmpText(scratch.out)) {
+                const std::string theirs = GmpText(scratch.out);
+                if (ours != theirs || inPlace.ToString() != theirs) {
                     std::fprintf(stderr, "product mismatch for %s x %s\n", in.oursA[i].ToString().c_str(),
                                  in.oursB[i].ToString().c_str());
                     same = false;
@@ -545,8 +652,22 @@ void CountAll() {
             BigInteger out;
             const std::string b = std::string(kind == kByInt ? "byint_" : "split_") + kBands[band].name;
             CountInstructions("multiply_ours_" + b, [&] { MultiplyPassOurs(in.oursA, in.oursB, out); });
+            CountInstructions("multiply_oursinplace_" + b,
+                              [&] { MultiplyInPlacePassOurs(in.oursA, in.oursB, out); });
             CountInstructions("multiply_gmp_" + b,
                               [&] { MultiplyPassGmp(in.theirsA.values, in.theirsB.values, scratch.out); });
+        }
+    }
+    for (const OtherCase& c : kOtherCases) {
+        for (int band = 0; band < kBandCount; ++band) {
+            OtherInputs x(band);
+            std::string name = c.name;
+            for (auto& ch : name) {
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            }
+            const std::string b = kBands[band].name;
+            CountInstructions(name + "_ours_" + b, [&] { c.ours(x); });
+            CountInstructions(name + "_gmp_" + b, [&] { c.gmp(x); });
         }
     }
 }

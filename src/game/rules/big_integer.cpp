@@ -1,6 +1,7 @@
 #include "game/rules/big_integer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -408,6 +409,11 @@ BigInteger& BigInteger::AddTruncatedSlow(double value) {
 }
 
 BigInteger& BigInteger::AddSlow(const BigInteger& other, bool subtract) {
+    if (capacity_ == kInlineLimbs && other.capacity_ == kInlineLimbs && &other != this &&
+        std::max(Size(), other.Size()) < kInlineLimbs) {
+        AddInline(other, (other.size_ < 0) != subtract);
+        return *this;
+    }
     if (&other == this) {
         if (subtract) {
             AssignSmall(0, false);
@@ -419,6 +425,50 @@ BigInteger& BigInteger::AddSlow(const BigInteger& other, bool subtract) {
         AddSigned(other.Limbs(), other.Size(), (other.size_ < 0) != subtract);
     }
     return *this;
+}
+
+void BigInteger::AddInline(const BigInteger& other, bool otherNegative) noexcept {
+    const std::uint32_t an = Size();
+    const std::uint32_t bn = other.Size();
+    const std::uint32_t m = std::max(an, bn);
+    const bool negative = size_ < 0;
+    const u64* b = other.inline_;
+    if (an == 0 || bn == 0 || negative == otherNegative) {
+        // Over every limb, in a fixed run: the limbs past both sizes are zero, and the top one
+        // takes the carry.
+        bool carry = false;
+#pragma GCC unroll 8
+        for (std::uint32_t i = 0; i < kInlineLimbs; ++i) {
+            u64 sum;
+            const bool first = __builtin_add_overflow(inline_[i], b[i], &sum);
+            const bool second = __builtin_add_overflow(sum, static_cast<u64>(carry), &sum);
+            inline_[i] = sum;
+            carry = first || second;
+        }
+        SetSize(m + (inline_[m] != 0 ? 1u : 0u), an == 0 ? otherNegative : negative);
+        return;
+    }
+    // Opposite signs: the larger magnitude less the smaller, with the larger one's sign.
+    std::uint32_t top = m;
+    while (top > 0 && inline_[top - 1] == b[top - 1]) {
+        --top;
+    }
+    if (top == 0) {
+        AssignSmall(0, false);
+        return;
+    }
+    const bool thisLarger = inline_[top - 1] > b[top - 1];
+    u64 borrow = 0;
+#pragma GCC unroll 8
+    for (std::uint32_t i = 0; i < kInlineLimbs; ++i) {
+        inline_[i] = thisLarger ? SubBorrow(inline_[i], b[i], borrow) : SubBorrow(b[i], inline_[i], borrow);
+    }
+    // Every limb from top up is zero now.
+    std::uint32_t size = top;
+    while (inline_[size - 1] == 0) {
+        --size;
+    }
+    SetSize(size, thisLarger ? negative : otherNegative);
 }
 
 void BigInteger::MultiplySmall(u64 factor, u64 addend) {
@@ -483,6 +533,34 @@ namespace {
     }
 }
 
+// out[0, AN + BN) = a x b for fixed small sizes, fully unrolled: column by column, each column's
+// products summed into a three-limb accumulator (lo, mid, hi), so that no partial row goes through
+// memory. out need not be cleared and must not overlap the factors.
+template <std::uint32_t AN, std::uint32_t BN>
+[[gnu::always_inline]] inline void MultiplyFixed(const u64* __restrict a, const u64* __restrict b,
+                                                 u64* __restrict out) {
+    u64 lo = 0;
+    u64 mid = 0;
+#pragma GCC unroll 16
+    for (std::uint32_t k = 0; k + 1 < AN + BN; ++k) {
+        u64 hi = 0;
+#pragma GCC unroll 16
+        for (std::uint32_t i = 0; i < AN; ++i) {
+            if (k >= i && k - i < BN) {
+                const u128 p = static_cast<u128>(a[i]) * b[k - i];
+                const u128 s = ((static_cast<u128>(mid) << 64) | lo) + p;
+                hi += s < p ? 1u : 0u;
+                lo = static_cast<u64>(s);
+                mid = static_cast<u64>(s >> 64);
+            }
+        }
+        out[k] = lo;
+        lo = mid;
+        mid = hi;
+    }
+    out[AN + BN - 1] = lo;
+}
+
 }  // namespace
 
 std::uint32_t BigInteger::ProductLimbs(const u64* x, std::uint32_t an, const u64* y, std::uint32_t bn) {
@@ -507,8 +585,100 @@ std::uint32_t BigInteger::ProductLimbs(const u64* x, std::uint32_t an, const u64
     return size;
 }
 
-void BigInteger::AssignProduct(const BigInteger& a, const BigInteger& b) {
+void BigInteger::AssignProductToZero(const BigInteger& a, const BigInteger& b) {
     SetSize(ProductLimbs(a.Limbs(), a.Size(), b.Limbs(), b.Size()), (a.size_ ^ b.size_) < 0);
+}
+
+template <std::uint32_t AN, std::uint32_t BN>
+[[gnu::noinline]] BigInteger& BigInteger::InlineProduct(BigInteger& out, const BigInteger& narrow,
+                                                        const BigInteger& wide, bool negative) {
+    MultiplyFixed<AN, BN>(narrow.inline_, wide.inline_, out.inline_);
+    // The inline promise, whatever was there before: a fixed run of stores costs less than a loop
+    // that stops at the old size.
+    u64 zero = 0;
+    asm("" : "+r"(zero));  // limb by limb, as copies load them (see CopyInline)
+#pragma GCC unroll 8
+    for (std::uint32_t i = AN + BN; i < kInlineLimbs; ++i) {
+        out.inline_[i] = zero;
+    }
+    out.SetSize(AN + BN - (out.inline_[AN + BN - 1] == 0 ? 1u : 0u), negative);
+    return out;
+}
+
+namespace {
+
+// The inline products by key, narrow x 9 + wide (narrow <= wide, narrow + wide <= 8), ascending.
+constexpr std::uint32_t kKeyBase = BigInteger::kInlineLimbs + 1;
+constexpr auto kKernelKeys = [] {
+    std::array<std::uint32_t, 16> keys{};
+    std::size_t k = 0;
+    for (std::uint32_t an = 1; 2 * an <= BigInteger::kInlineLimbs; ++an) {
+        for (std::uint32_t bn = an; an + bn <= BigInteger::kInlineLimbs; ++bn) {
+            keys[k++] = an * kKeyBase + bn;
+        }
+    }
+    return keys;
+}();
+
+}  // namespace
+
+// The kernel of a valid key among kKernelKeys[L, R], found by halving: a few conditional jumps,
+// which mispredict far more cheaply than one jump through a table when the sizes change from one
+// product to the next.
+template <std::size_t L, std::size_t R>
+BigInteger& BigInteger::PickProduct(std::uint32_t key, BigInteger& out, const BigInteger& narrow,
+                                    const BigInteger& wide, bool negative) {
+    if constexpr (L == R) {
+        (void)key;
+        return InlineProduct<kKernelKeys[L] / kKeyBase, kKernelKeys[L] % kKeyBase>(out, narrow, wide,
+                                                                                   negative);
+    } else {
+        constexpr std::size_t mid = (L + R) / 2;
+        if (key <= kKernelKeys[mid]) {
+            return PickProduct<L, mid>(key, out, narrow, wide, negative);
+        }
+        return PickProduct<mid + 1, R>(key, out, narrow, wide, negative);
+    }
+}
+
+BigInteger& BigInteger::AssignProduct(const BigInteger& a, const BigInteger& b) {
+    const bool swap = a.Size() > b.Size();
+    const BigInteger& narrow = swap ? b : a;
+    const BigInteger& wide = swap ? a : b;
+    const std::uint32_t an = narrow.Size();
+    const std::uint32_t bn = wide.Size();
+    if (capacity_ == kInlineLimbs && narrow.capacity_ == kInlineLimbs && wide.capacity_ == kInlineLimbs &&
+        &a != this && &b != this && an != 0 && an + bn <= kInlineLimbs) {
+        return PickProduct<0, kKernelKeys.size() - 1>(an * kKeyBase + bn, *this, narrow, wide,
+                                                      (a.size_ ^ b.size_) < 0);
+    }
+    return AssignProductSlow(a, b);
+}
+
+BigInteger& BigInteger::AssignProductSlow(const BigInteger& a, const BigInteger& b) {
+    const BigInteger* narrow = &a;
+    const BigInteger* wide = &b;
+    if (a.Size() > b.Size()) {
+        narrow = &b;
+        wide = &a;
+    }
+    const std::uint32_t an = narrow->Size();
+    const std::uint32_t bn = wide->Size();
+    if (an == 0) {
+        AssignSmall(0, false);
+        return *this;
+    }
+    const std::uint32_t n = an + bn;
+    if (capacity_ != kInlineLimbs && n <= capacity_ && &a != this && &b != this) {
+        // Into our own block: no allocation.
+        MultiplyLimbs(narrow->Limbs(), an, wide->Limbs(), bn, heap_);
+        SetSize(n - (heap_[n - 1] == 0 ? 1u : 0u), (a.size_ ^ b.size_) < 0);
+        return *this;
+    }
+    // A factor is this value, or the product needs more room: worked out apart, then moved in.
+    BigInteger product;
+    product.AssignProductToZero(*narrow, *wide);
+    return *this = std::move(product);
 }
 
 BigInteger& BigInteger::operator*=(const BigInteger& other) {
@@ -518,8 +688,7 @@ BigInteger& BigInteger::operator*=(const BigInteger& other) {
         SetSize(Size(), negative && size_ != 0);
         return *this;
     }
-    *this = *this * other;
-    return *this;
+    return AssignProduct(*this, other);
 }
 
 BigInteger BigInteger::Power(const BigInteger& base, int exponent) {

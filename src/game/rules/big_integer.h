@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -211,6 +212,10 @@ class BigInteger {
         return AddSlow(other, true);
     }
     BigInteger& operator*=(const BigInteger& other);
+    // this = a x b in place, as mpz_mul does into an existing number: the product goes straight into
+    // this value's limbs, so a product that fits them allocates nothing and needs no temporary. a or
+    // b may be this value.
+    BigInteger& AssignProduct(const BigInteger& a, const BigInteger& b);
     void Negate() noexcept { size_ = -size_; }
 
     // this += value truncated toward zero, without a temporary amount for it: the growth step of
@@ -253,51 +258,31 @@ class BigInteger {
         value.Negate();
         return value;
     }
-    friend BigInteger operator+(BigInteger a, const BigInteger& b) {
-        a += b;
-        return a;
+    // From a copy made in the result's own place (a by-value parameter would be copied once more
+    // into the result); a temporary on the left is reused instead.
+    friend BigInteger operator+(const BigInteger& a, const BigInteger& b) {
+        BigInteger r(a);
+        r += b;
+        return r;
     }
-    friend BigInteger operator-(BigInteger a, const BigInteger& b) {
+    friend BigInteger operator+(BigInteger&& a, const BigInteger& b) {
+        a += b;
+        return std::move(a);
+    }
+    friend BigInteger operator-(const BigInteger& a, const BigInteger& b) {
+        BigInteger r(a);
+        r -= b;
+        return r;
+    }
+    friend BigInteger operator-(BigInteger&& a, const BigInteger& b) {
         a -= b;
-        return a;
+        return std::move(a);
     }
     friend BigInteger operator*(const BigInteger& a, const BigInteger& b) {
-        BigInteger r;
-        const BigInteger* wide = &a;
-        const BigInteger* narrow = &b;
-        if (a.Size() < b.Size()) {
-            wide = &b;
-            narrow = &a;
-        }
-        const std::uint32_t n = wide->Size();
-        if (narrow->Size() == 1 && n < kInlineLimbs) {
-            // An amount times one limb (a count, a multiplier, most products of play): one row of
-            // 128-bit products, straight into the zeroed inline limbs.
-            __extension__ typedef unsigned __int128 Product;
-            const std::uint64_t f = narrow->Limbs()[0];
-            const std::uint64_t* x = wide->Limbs();
-            const Product first = static_cast<Product>(f) * x[0];
-            std::uint64_t carry = static_cast<std::uint64_t>(first >> 64);
-            if (n == 1) {
-                // Both limbs in one 16-byte store: a copy of the result reads them back in one
-                // 16-byte load, which a processor serves from a single store only.
-                typedef std::uint64_t Pair __attribute__((vector_size(16)));
-                const Pair pair = {static_cast<std::uint64_t>(first), carry};
-                std::memcpy(r.inline_, &pair, sizeof pair);
-                r.SetSize(carry != 0 ? 2u : 1u, (a.size_ ^ b.size_) < 0);
-                return r;
-            }
-            r.inline_[0] = static_cast<std::uint64_t>(first);
-            for (std::uint32_t j = 1; j < n; ++j) {
-                const Product t = static_cast<Product>(f) * x[j] + carry;
-                r.inline_[j] = static_cast<std::uint64_t>(t);
-                carry = static_cast<std::uint64_t>(t >> 64);
-            }
-            r.inline_[n] = carry;
-            r.SetSize(n + (carry != 0 ? 1u : 0u), (a.size_ ^ b.size_) < 0);
-        } else if (narrow->Size() != 0) {
-            r.AssignProduct(*narrow, *wide);
-        }
+        // Every path of AssignProduct writes all the limbs of a fresh inline value (the product's,
+        // then zeros), so they need no clearing first.
+        BigInteger r(LimbsUnset{});
+        r.AssignProduct(a, b);
         return r;
     }
 
@@ -371,6 +356,10 @@ class BigInteger {
     };
 
   private:
+    struct LimbsUnset {};
+    // An inline value whose limbs are not written yet, for a caller that writes every one of them.
+    explicit BigInteger(LimbsUnset) noexcept : size_(0), capacity_(kInlineLimbs) {}
+
     // While the limbs are inline, every limb at or above Size() is zero; the inline fast paths rely
     // on it. Heap blocks carry no such promise.
 
@@ -416,9 +405,16 @@ class BigInteger {
         const auto s = static_cast<std::int32_t>(size);
         size_ = negative ? -s : s;
     }
+    // Limb by limb, never in wider moves: a value is often copied a moment after it was worked out
+    // (products and sums store their limbs one by one), and a processor serves a load from an
+    // earlier store at once only when that store covers it; a wider load across several limb
+    // stores waits for them to reach the cache.
     void CopyInline(const BigInteger& other) noexcept {
+#pragma GCC unroll 8
         for (std::uint32_t i = 0; i < kInlineLimbs; ++i) {
-            inline_[i] = other.inline_[i];
+            std::uint64_t limb = other.inline_[i];
+            asm("" : "+r"(limb));  // keeps the compiler from merging the moves into wider ones
+            inline_[i] = limb;
         }
     }
     void ClearToInline() noexcept {
@@ -486,13 +482,28 @@ class BigInteger {
     BigInteger& AssignSlow(const BigInteger& other);
     BigInteger& MoveAssignSlow(BigInteger&& other) noexcept;
     BigInteger& AddSlow(const BigInteger& other, bool subtract);
+    // this += the magnitude of other with the given sign; both inline, both below 2^448, other is
+    // not this value.
+    void AddInline(const BigInteger& other, bool otherNegative) noexcept;
     BigInteger& AddTruncatedSlow(double value);
     // Into this zero: a x b, a no longer than b and not zero.
-    void AssignProduct(const BigInteger& a, const BigInteger& b);
+    void AssignProductToZero(const BigInteger& a, const BigInteger& b);
     // Into this zero: the product of limbs x[0, an) and y[0, bn), bn >= an >= 1; returns the
     // product's size.
     [[gnu::always_inline]] inline std::uint32_t ProductLimbs(const std::uint64_t* x, std::uint32_t an,
                                                              const std::uint64_t* y, std::uint32_t bn);
+    // AssignProduct for the rest: a zero factor, a factor that is this value, a factor or a product
+    // past the inline limbs.
+    BigInteger& AssignProductSlow(const BigInteger& a, const BigInteger& b);
+    // out = narrow x wide (narrow no longer than wide), negative when the signs differ; out is
+    // neither factor, and all three are inline.
+    template <std::uint32_t AN, std::uint32_t BN>
+    static BigInteger& InlineProduct(BigInteger& out, const BigInteger& narrow, const BigInteger& wide,
+                                     bool negative);
+    template <std::size_t L, std::size_t R>
+    [[gnu::always_inline]] static inline BigInteger& PickProduct(std::uint32_t key, BigInteger& out,
+                                                                 const BigInteger& narrow,
+                                                                 const BigInteger& wide, bool negative);
     // Divides the magnitude by 2^bits, truncating (toward zero for the signed value).
     void ShiftRightMagnitude(std::uint32_t bits);
     double ToDoubleMultiLimb() const noexcept;

@@ -552,6 +552,120 @@ TEST(BigIntegerTest, ProductsAcrossLimbBoundariesMatchDecimalReference) {
     }
 }
 
+// A magnitude from its limbs, least significant first, as decimal text worked out by the
+// reference's own arithmetic.
+std::string LimbsText(const std::vector<std::uint64_t>& limbs) {
+    const std::string base = Pow2Text(64);
+    std::string r = "0";
+    for (std::size_t k = limbs.size(); k-- > 0;) {
+        r = MagAdd(MagMul(r, base), std::to_string(limbs[k]));
+    }
+    return r;
+}
+
+TEST(BigIntegerTest, ProductsInPlaceMatchDecimalReferenceForEveryPairOfSizes) {
+    // Factors of exactly 1 to 8 limbs (every unrolled kernel, both orders, and the products past
+    // the inline limbs), in limb patterns that carry across limb edges: every bit set, the top bit
+    // of each limb only, full and empty limbs in turn, random limbs. Each product goes into values
+    // of other sizes (zero, the widest inline value, a heap value, a negative one), whose old limbs
+    // must not show through, and into one of its own factors.
+    std::mt19937_64 rng(37);
+    const auto pattern = [&rng](int kind, std::size_t n) {
+        std::vector<std::uint64_t> limbs(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            switch (kind) {
+                case 0:
+                    limbs[i] = ~std::uint64_t{0};
+                    break;
+                case 1:
+                    limbs[i] = std::uint64_t{1} << 63;
+                    break;
+                case 2:
+                    limbs[i] = i % 2 == 0 ? ~std::uint64_t{0} : 0;
+                    break;
+                default:
+                    limbs[i] = rng() | 1;
+            }
+        }
+        limbs[n - 1] |= std::uint64_t{1} << 63;  // exactly n limbs
+        return limbs;
+    };
+    const BigInteger destinations[] = {BigInteger(0), BigInteger::Parse(MagSub(Pow2Text(512), "1")),
+                                       BigInteger::Parse(Pow2Text(1000)), BigInteger(-3)};
+    const std::string step = Pow2Text(200);
+    for (std::size_t an = 1; an <= BigInteger::kInlineLimbs; ++an) {
+        for (std::size_t bn = 1; bn <= BigInteger::kInlineLimbs; ++bn) {
+            for (int ka = 0; ka < 4; ++ka) {
+                for (int kb = 0; kb < 4; ++kb) {
+                    const std::string ta = LimbsText(pattern(ka, an));
+                    const std::string tb = LimbsText(pattern(kb, bn));
+                    SCOPED_TRACE(ta + " x -" + tb);
+                    const BigInteger a = BigInteger::Parse(ta);
+                    const BigInteger b = BigInteger::Parse("-" + tb);
+                    const Dec expected = DecNeg(Dec::Of(MagMul(ta, tb)));
+                    // A growth step past 2^200 reads the limbs above the product's size.
+                    const std::string grown = DecAdd(expected, DecNeg(Dec::Of(step))).Text();
+                    for (const BigInteger& destination : destinations) {
+                        BigInteger out = destination;
+                        out.AssignProduct(a, b);
+                        ASSERT_EQ(out.ToString(), expected.Text());
+                        ASSERT_EQ((out + out).ToString(), DecAdd(expected, expected).Text());
+                        out.AddTruncated(-0x1p200);
+                        ASSERT_EQ(out.ToString(), grown);
+                    }
+                    BigInteger left = a;
+                    left.AssignProduct(left, b);
+                    ASSERT_EQ(left.ToString(), expected.Text());
+                    BigInteger right = b;
+                    right.AssignProduct(a, right);
+                    ASSERT_EQ(right.ToString(), expected.Text());
+                    ASSERT_EQ((a * b).ToString(), expected.Text());
+                }
+            }
+        }
+    }
+    BigInteger square = BigInteger::Parse(LimbsText(pattern(0, 3)));
+    square.AssignProduct(square, square);
+    ASSERT_EQ(square.ToString(), MagMul(LimbsText(pattern(0, 3)), LimbsText(pattern(0, 3))));
+}
+
+TEST(BigIntegerTest, SumsOfWideInlineValuesMatchDecimalReference) {
+    // Values of 1 to 7 limbs on both sides of each limb edge, with both signs: carries through
+    // every limb into a new one, differences that cancel down to a single limb or to zero, and
+    // magnitudes that differ only in a low limb.
+    std::vector<std::string> texts;
+    for (int k = 1; k < static_cast<int>(BigInteger::kInlineLimbs); ++k) {
+        const std::string p = Pow2Text(64 * k);
+        texts.push_back(MagSub(p, "1"));
+        texts.push_back(MagSub(p, "2"));
+        texts.push_back(p);
+        texts.push_back(MagAdd(p, "1"));
+        texts.push_back(MagAdd(p, Pow2Text(64 * k - 1)));
+    }
+    for (const std::string& ta : texts) {
+        for (const std::string& tb : texts) {
+            for (const char* sa : {"", "-"}) {
+                for (const char* sb : {"", "-"}) {
+                    const Dec da = Dec::Of(sa + ta);
+                    const Dec db = Dec::Of(sb + tb);
+                    const BigInteger a = BigInteger::Parse(da.Text());
+                    const BigInteger b = BigInteger::Parse(db.Text());
+                    SCOPED_TRACE(da.Text() + " +- " + db.Text());
+                    BigInteger sum = a;
+                    sum += b;
+                    ASSERT_EQ(sum.ToString(), DecAdd(da, db).Text());
+                    BigInteger difference = a;
+                    difference -= b;
+                    ASSERT_EQ(difference.ToString(), DecAdd(da, DecNeg(db)).Text());
+                    // The limbs past the new size are clear: a later sum reads them.
+                    difference += BigInteger(1);
+                    ASSERT_EQ(difference.ToString(), DecAdd(DecAdd(da, DecNeg(db)), Dec::Of("1")).Text());
+                }
+            }
+        }
+    }
+}
+
 TEST(BigIntegerTest, MultiplyTruncatedIsExact) {
     // amount x factor toward zero, for factors below and above one and amounts far past the double
     // range; the reference is amount x m / 2^k (or x 2^k) with the float's own m and k.
