@@ -180,7 +180,17 @@ def offer_button(name, sprite, colour, on_click, y, side=0):
                   on_click=on_click, active=False, pulse=True)
 
 
-def offer_popup(name, sprite, colour, title, description_text, offer_id):
+def offer_popup(name, sprite, colour, title, description_text, offer_id, tutorial_text=None):
+    """An offer's popup. With `tutorial_text` it also has a tutorial form, shown while Bea gives the
+    offer for free: that text instead of the description, "FREE" on the button, no video icon."""
+    tutorial = []
+    if tutorial_text:
+        tutorial = [node("TutDescription", [rect((0.5, 0.5), pos=(0, -40), size=(780, 130)),
+                                            {**text(tutorial_text, 38, INK, False), "wrap": True}],
+                         active=False)]
+    free = [label("Free", "FREE", 48, full())] if tutorial_text else []
+    if free:
+        free[0]["active"] = False
     return node(name, [full()], [
         backdrop(),
         node("Card", [rect(size=(860, 760)), image(CARD, "shapes/cardsmall", raycast=True), POP_IN], [
@@ -190,11 +200,13 @@ def offer_popup(name, sprite, colour, title, description_text, offer_id):
             icon("Icon", sprite, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -160), size=(200, 200))),
             node("Description", [rect((0.5, 0.5), pos=(0, -40), size=(780, 130)),
                                  {**text(description_text, 38, INK, False), "wrap": True}]),
+            *tutorial,
             node("Watch", [full()], [
                 button("WatchButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(480, 120)),
                        "shapes/pill", PURPLE,
                        [icon("Play", "ui/video", rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(90, 90))),
-                        label("Label", "WATCH", 48, rect((0, 0), (1, 1), pos=(50, 0), size=(-100, 0)))],
+                        label("Label", "WATCH", 48, rect((0, 0), (1, 1), pos=(50, 0), size=(-100, 0))),
+                        *free],
                        on_click=f"ViewMonetisationAd{offer_id}", clicks=False)]),
             close_button("Close", on_click=f"ViewAdComplete{offer_id}"),
         ]),
@@ -284,13 +296,16 @@ def hud():
     ])
     popups = [
         offer_popup("VipTruckPopUp", "ui/vip_truck", [0.56, 0.36, 0.86, 1], "VIP CUSTOMER",
-                    "A VIP truck pays double for every package!", 0),
+                    "A VIP truck pays double for every package!", 0,
+                    "This one is on the house: the VIP truck pays double for every package!"),
         offer_popup("SecurityPopUp", "ui/guard", [0.2, 0.5, 0.9, 1], "SECURITY",
                     "Hire a guard to keep thieves away from your packages.", 2),
         offer_popup("ExpeditLoadingPopUp", "ui/boost_loading", [0.96, 0.6, 0.16, 1], "FAST LOADING",
-                    "Super workers load the trucks faster.", 3),
+                    "Super workers load the trucks faster.", 3,
+                    "On the house: super workers load the trucks faster."),
         offer_popup("ExpeditProductionPopUp", "ui/boost_production", [0.3, 0.7, 0.35, 1], "FAST PRODUCTION",
-                    "Your process lines run at top speed.", 4),
+                    "Your process lines run at top speed.", 4,
+                    "On the house: your process lines run at top speed."),
     ]
     C = "Content/"
     screen = {
@@ -305,15 +320,21 @@ def hud():
         "factoryPopup": C + "FactoryPopup",
         "vipTruckGO": C + "Offers/VipTruck", "vipTruckPopUp": C + "VipTruckPopUp",
         "vipTruckDescription": C + "VipTruckPopUp/Card/Description",
-        "vipTruckPopUpGOs": [C + "VipTruckPopUp/Card/Close"],
+        "vipTruckPopUpGOs": [C + "VipTruckPopUp/Card/Close", C + "VipTruckPopUp/Card/Description", C + "VipTruckPopUp/Card/Watch/WatchButton/Play",
+                        C + "VipTruckPopUp/Card/Watch/WatchButton/Label"],
+        "vipTruckTutGOs": [C + "VipTruckPopUp/Card/TutDescription", C + "VipTruckPopUp/Card/Watch/WatchButton/Free"],
         "securityGO": C + "Offers/Security", "securityPopUp": C + "SecurityPopUp",
         "expeditLoadingGO": C + "Offers/ExpeditLoading", "expeditLoadingPopUp": C + "ExpeditLoadingPopUp",
         "expeditLoadingDescription": C + "ExpeditLoadingPopUp/Card/Description",
-        "expeditLoadingPopUpGOs": [C + "ExpeditLoadingPopUp/Card/Close"],
+        "expeditLoadingPopUpGOs": [C + "ExpeditLoadingPopUp/Card/Close", C + "ExpeditLoadingPopUp/Card/Description", C + "ExpeditLoadingPopUp/Card/Watch/WatchButton/Play",
+                        C + "ExpeditLoadingPopUp/Card/Watch/WatchButton/Label"],
+        "expeditLoadingTutGOs": [C + "ExpeditLoadingPopUp/Card/TutDescription", C + "ExpeditLoadingPopUp/Card/Watch/WatchButton/Free"],
         "expeditProductionGO": C + "Offers/ExpeditProduction",
         "expeditProductionPopUp": C + "ExpeditProductionPopUp",
         "expeditProductionDescription": C + "ExpeditProductionPopUp/Card/Description",
-        "expeditProductionPopUpGOs": [C + "ExpeditProductionPopUp/Card/Close"],
+        "expeditProductionPopUpGOs": [C + "ExpeditProductionPopUp/Card/Close", C + "ExpeditProductionPopUp/Card/Description", C + "ExpeditProductionPopUp/Card/Watch/WatchButton/Play",
+                        C + "ExpeditProductionPopUp/Card/Watch/WatchButton/Label"],
+        "expeditProductionTutGOs": [C + "ExpeditProductionPopUp/Card/TutDescription", C + "ExpeditProductionPopUp/Card/Watch/WatchButton/Free"],
         "factoryBtn": [C + f"FactoryPopup/Card/Factory{i}" for i in range(6)],
     }
     return {"root": node("GamePlayScreen", [{"type": "Canvas", "sortOrder": 10}, screen], [

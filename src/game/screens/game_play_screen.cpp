@@ -397,6 +397,7 @@ void GamePlayScreen::OnVipTruckInterval() {
 
 void GamePlayScreen::OnVipTruckClick(bool isTut) {
     SetAllActive(vipTruckPopUpGOs, !isTut);
+    SetAllActive(vipTruckTutGOs, isTut);
     LogAnalytics("vip_customer_button_click");
     GameplayManager::OnButtonClick();
     SetActive(vipTruckGO, false);
@@ -441,6 +442,7 @@ void GamePlayScreen::ShowExpeditLoadingGO() {
 
 void GamePlayScreen::OnExpeditLoadingClick(bool isTut) {
     SetAllActive(expeditLoadingPopUpGOs, !isTut);
+    SetAllActive(expeditLoadingTutGOs, isTut);
     LogAnalytics("boost_emplyees_click");
     GameplayManager::OnButtonClick();
     SetActive(expeditLoadingGO, false);
@@ -464,6 +466,7 @@ void GamePlayScreen::ShowExpeditProductionGO() {
 
 void GamePlayScreen::OnExpeditProductionClick(bool isTut) {
     SetAllActive(expeditProductionPopUpGOs, !isTut);
+    SetAllActive(expeditProductionTutGOs, isTut);
     LogAnalytics("boost_production_speed_click");
     GameplayManager::OnButtonClick();
     SetActive(expeditProductionGO, false);
@@ -562,16 +565,19 @@ void GamePlayScreen::Reflect(engine::FieldVisitor& v) {
     v.Ref("vipTruckPopUp", vipTruckPopUp);
     v.Ref("vipTruckDescription", vipTruckDescription);
     v.Ref("vipTruckPopUpGOs", vipTruckPopUpGOs);
+    v.Ref("vipTruckTutGOs", vipTruckTutGOs);
     v.Ref("securityGO", securityGO);
     v.Ref("securityPopUp", securityPopUp);
     v.Ref("expeditLoadingGO", expeditLoadingGO);
     v.Ref("expeditLoadingPopUp", expeditLoadingPopUp);
     v.Ref("expeditLoadingDescription", expeditLoadingDescription);
     v.Ref("expeditLoadingPopUpGOs", expeditLoadingPopUpGOs);
+    v.Ref("expeditLoadingTutGOs", expeditLoadingTutGOs);
     v.Ref("expeditProductionGO", expeditProductionGO);
     v.Ref("expeditProductionPopUp", expeditProductionPopUp);
     v.Ref("expeditProductionDescription", expeditProductionDescription);
     v.Ref("expeditProductionPopUpGOs", expeditProductionPopUpGOs);
+    v.Ref("expeditProductionTutGOs", expeditProductionTutGOs);
     v.Ref("factoryBtn", factoryBtn);
 }
 

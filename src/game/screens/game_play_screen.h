@@ -12,7 +12,9 @@
 // "securityPopUp", "expeditLoadingGO", "expeditLoadingPopUp", "expeditLoadingDescription",
 // "expeditLoadingPopUpGOs", "expeditProductionGO", "expeditProductionPopUp",
 // "expeditProductionDescription", "expeditProductionPopUpGOs", "factoryBtn" (six nodes: child 1 the
-// cost text, child 2 the next-factory marker, child 3 the marker hidden on open factories).
+// cost text, child 2 the next-factory marker, child 3 the marker hidden on open factories). The
+// three "...PopUpGOs" lists are hidden in an offer's tutorial form (free of charge), and the
+// "vipTruckTutGOs", "expeditLoadingTutGOs" and "expeditProductionTutGOs" lists shown only then.
 //
 // Buttons named "CloseFactory", "ChangeFactory", "Upgrade", "Distribution" and "Map" report to
 // ButtonClick. Other controls call operations by message: "OnVipTruckClick", "OnSecurityHireClick",
@@ -65,16 +67,19 @@ class GamePlayScreen : public ScreenBase,
     engine::Node* vipTruckPopUp = nullptr;
     engine::UiText* vipTruckDescription = nullptr;
     std::vector<engine::Node*> vipTruckPopUpGOs;
+    std::vector<engine::Node*> vipTruckTutGOs;
     engine::Node* securityGO = nullptr;
     engine::Node* securityPopUp = nullptr;
     engine::Node* expeditLoadingGO = nullptr;
     engine::Node* expeditLoadingPopUp = nullptr;
     engine::UiText* expeditLoadingDescription = nullptr;
     std::vector<engine::Node*> expeditLoadingPopUpGOs;
+    std::vector<engine::Node*> expeditLoadingTutGOs;
     engine::Node* expeditProductionGO = nullptr;
     engine::Node* expeditProductionPopUp = nullptr;
     engine::UiText* expeditProductionDescription = nullptr;
     std::vector<engine::Node*> expeditProductionPopUpGOs;
+    std::vector<engine::Node*> expeditProductionTutGOs;
     std::vector<engine::Node*> factoryBtn;
     bool isVipTruckGoActive = false;
     bool isSecurityGoActive = false;

@@ -285,6 +285,43 @@ TEST_F(Hud, TheVipOfferComesEveryIntervalAndTheOthersEndOnASwitch) {
     EXPECT_TRUE(Shown(hud->vipTruckGO)) << "a switch leaves the VIP offer";
 }
 
+// The tutorial gives the VIP truck and the two boosts for free: their popups then say so, with
+// "FREE" on the button and no video icon, and go back to the video form for the offers of play.
+TEST_F(Hud, TheOffersTutorialFormSaysFreeAndThePlayFormWatch) {
+    struct Offer {
+        const char* name;
+        void (GamePlayScreen::*open)(bool);
+        engine::Node* popup;
+    };
+    for (const Offer& o :
+         {Offer{"VipTruckPopUp", &GamePlayScreen::OnVipTruckClick, hud->vipTruckPopUp},
+          Offer{"ExpeditLoadingPopUp", &GamePlayScreen::OnExpeditLoadingClick, hud->expeditLoadingPopUp},
+          Offer{"ExpeditProductionPopUp", &GamePlayScreen::OnExpeditProductionClick,
+                hud->expeditProductionPopUp}}) {
+        SCOPED_TRACE(o.name);
+        ASSERT_NE(o.popup, nullptr);
+        const engine::Node* card = o.popup->Find("Card");
+        ASSERT_NE(card, nullptr);
+        const engine::Node* free = card->Find("Watch/WatchButton/Free");
+        const engine::Node* watch = card->Find("Watch/WatchButton/Label");
+        const engine::Node* play = card->Find("Watch/WatchButton/Play");
+        const engine::Node* tutorialText = card->Find("TutDescription");
+        const engine::Node* text = card->Find("Description");
+        const engine::Node* close = card->Find("Close");
+        for (const bool isTut : {true, false}) {
+            SCOPED_TRACE(isTut ? "tutorial form" : "play form");
+            (hud->*o.open)(isTut);
+            ASSERT_TRUE(Shown(o.popup));
+            EXPECT_EQ(Shown(free), isTut);
+            EXPECT_EQ(Shown(tutorialText), isTut);
+            EXPECT_EQ(Shown(watch), !isTut);
+            EXPECT_EQ(Shown(play), !isTut);
+            EXPECT_EQ(Shown(text), !isTut);
+            EXPECT_EQ(Shown(close), !isTut) << "the free offer cannot be turned down";
+        }
+    }
+}
+
 TEST_F(Hud, TheManagerRingEmptiesInAThousandFrames) {
     hud->ShowManagerButton();
     EXPECT_TRUE(Shown(hud->managerObject));
