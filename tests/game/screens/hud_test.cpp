@@ -290,19 +290,29 @@ TEST_F(Hud, TheVipOfferComesEveryIntervalAndTheOthersEndOnASwitch) {
 TEST_F(Hud, TheOffersTutorialFormSaysFreeAndThePlayFormWatch) {
     struct Offer {
         const char* name;
-        void (GamePlayScreen::*open)(bool);
+        int offer;
         engine::Node* popup;
     };
-    for (const Offer& o :
-         {Offer{"VipTruckPopUp", &GamePlayScreen::OnVipTruckClick, hud->vipTruckPopUp},
-          Offer{"ExpeditLoadingPopUp", &GamePlayScreen::OnExpeditLoadingClick, hud->expeditLoadingPopUp},
-          Offer{"ExpeditProductionPopUp", &GamePlayScreen::OnExpeditProductionClick,
-                hud->expeditProductionPopUp}}) {
+    const auto open = [this](int offer, bool isTut) {
+        if (offer == GamePlayScreen::kVipTruckOffer) {
+            hud->OnVipTruckClick(isTut);
+        } else if (offer == GamePlayScreen::kExpeditLoadingOffer) {
+            hud->OnExpeditLoadingClick(isTut);
+        } else {
+            hud->OnExpeditProductionClick(isTut);
+        }
+    };
+    const Offer offers[] = {
+        {"VipTruckPopUp", GamePlayScreen::kVipTruckOffer, hud->vipTruckPopUp},
+        {"ExpeditLoadingPopUp", GamePlayScreen::kExpeditLoadingOffer, hud->expeditLoadingPopUp},
+        {"ExpeditProductionPopUp", GamePlayScreen::kExpeditProductionOffer, hud->expeditProductionPopUp},
+    };
+    for (const Offer& o : offers) {
         SCOPED_TRACE(o.name);
         ASSERT_NE(o.popup, nullptr);
         const engine::Node* card = o.popup->Find("Card");
         ASSERT_NE(card, nullptr);
-        const engine::Node* free = card->Find("Watch/WatchButton/Free");
+        const engine::Node* freeLabel = card->Find("Watch/WatchButton/Free");
         const engine::Node* watch = card->Find("Watch/WatchButton/Label");
         const engine::Node* play = card->Find("Watch/WatchButton/Play");
         const engine::Node* tutorialText = card->Find("TutDescription");
@@ -310,9 +320,9 @@ TEST_F(Hud, TheOffersTutorialFormSaysFreeAndThePlayFormWatch) {
         const engine::Node* close = card->Find("Close");
         for (const bool isTut : {true, false}) {
             SCOPED_TRACE(isTut ? "tutorial form" : "play form");
-            (hud->*o.open)(isTut);
+            open(o.offer, isTut);
             ASSERT_TRUE(Shown(o.popup));
-            EXPECT_EQ(Shown(free), isTut);
+            EXPECT_EQ(Shown(freeLabel), isTut);
             EXPECT_EQ(Shown(tutorialText), isTut);
             EXPECT_EQ(Shown(watch), !isTut);
             EXPECT_EQ(Shown(play), !isTut);
