@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -471,7 +472,10 @@ void LocalDataManager::OnResume() {
     // The day streak: a day counts once 24 hours have passed since it last changed; more than 48
     // hours away starts it again.
     const int days = Store().GetInt(kConsecutiveDaysKey, 0);
-    if (days == 0) {
+    if (days <= 0) {
+        if (days < 0) {
+            engine::log::Warn("Saved \"{}\" is {}; the day streak starts again", kConsecutiveDaysKey, days);
+        }
         SaveConsecDays(1);
         return;
     }
@@ -481,7 +485,8 @@ void LocalDataManager::OnResume() {
     } else if (hours < 24) {
         consecDaysPlayed = days;
     } else {
-        SaveConsecDays(days + 1);
+        // A streak this long only comes from an edited save; it stays where it is.
+        SaveConsecDays(days < std::numeric_limits<int>::max() ? days + 1 : days);
     }
 }
 

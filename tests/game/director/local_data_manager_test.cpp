@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -414,11 +415,18 @@ TEST_F(LocalDataManagerTest, DayStreak) {
         bool changes;
     };
     const Case cases[] = {
-        {"first day", 0, std::nullopt, 1, true}, {"30 hours later", 3, 30h, 4, true},
-        {"10 hours later", 3, 10h, 3, false},    {"50 hours later", 3, 50h, 1, true},
-        {"exactly 24 hours", 3, 24h, 4, true},   {"48 hours 59 minutes", 3, 48h + 59min, 4, true},
-        {"49 hours", 3, 49h, 1, true},           {"23 hours 59 minutes", 3, 23h + 59min, 3, false},
+        {"first day", 0, std::nullopt, 1, true},
+        {"30 hours later", 3, 30h, 4, true},
+        {"10 hours later", 3, 10h, 3, false},
+        {"50 hours later", 3, 50h, 1, true},
+        {"exactly 24 hours", 3, 24h, 4, true},
+        {"48 hours 59 minutes", 3, 48h + 59min, 4, true},
+        {"49 hours", 3, 49h, 1, true},
+        {"23 hours 59 minutes", 3, 23h + 59min, 3, false},
         {"clock went back", 3, -5h, 3, false},
+        // Damaged counts: below zero starts again, the largest one stays.
+        {"count below zero", -4, 10h, 1, true},
+        {"largest count", std::numeric_limits<int>::max(), 30h, std::numeric_limits<int>::max(), true},
     };
     // The day count reaches analytics two seconds after it is saved.
     services::MemoryEventSink sink;
