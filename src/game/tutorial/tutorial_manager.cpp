@@ -161,6 +161,7 @@ void TutorialManager::InitTutorialManager() {
     }
     // 6. The thief lesson starts again with a new thief.
     if (currState == kThiefStart) {
+        thiefLessonStarted = true;
         After("SpawnThiefForTutorial", kResumedThiefDelay, &TutorialManager::SpawnThiefForTutorial);
     }
 }
@@ -348,6 +349,11 @@ void TutorialManager::CheckForTapWorker() {
 }
 
 void TutorialManager::CheckToStartThief() {
+    if (thiefLessonStarted && currState == kThiefStart) {
+        engine::log::Info("TutorialManager: the thief lesson is under way; no second thief is sent");
+        return;
+    }
+    thiefLessonStarted = true;
     SetState(kThiefStart);
     After("SpawnThiefForTutorial", kThiefDelay, &TutorialManager::SpawnThiefForTutorial);
 }

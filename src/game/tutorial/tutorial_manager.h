@@ -90,6 +90,10 @@ class TutorialManager : public engine::Component,
     void StartZoomOut();
     void SetAngryCustTutSaved();
     bool ReadAngryCustTut() const;
+
+    // The thief lesson's thief is on its way or out: a second call (another VIP truck leaving
+    // while the lesson is still on) sends no second one.
+    bool thiefLessonStarted = false;
 };
 
 }  // namespace game

@@ -292,6 +292,11 @@ TEST(TutorialFlow, ASavedThiefLessonSendsItsThiefTenSecondsAfterStartUp) {
     EXPECT_EQ(g.thieves(), 0u);
     g.run.runner.RunFor(0.4);
     EXPECT_EQ(g.thieves(), 1u);
+    // Another VIP truck leaving while the lesson is on sends no second thief.
+    g.tutorial()->CheckToStartThief();
+    g.run.runner.RunFor(2.5);
+    EXPECT_EQ(g.thieves(), 1u);
+    EXPECT_EQ(g.state(), 13);
 }
 
 TEST(TutorialFlow, WithNothingLeftToTeachTheObjectsGoAtStartUpAndTheCameraFollows) {
