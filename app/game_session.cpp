@@ -28,6 +28,7 @@
 #include "engine/scene/world_facilities.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/director/ads_manager.h"
+#include "game/director/application_pause.h"
 #include "game/director/auto_player.h"
 #include "game/director/economy_timeline.h"
 #include "game/director/factory_report.h"
@@ -39,7 +40,6 @@
 #include "game/factory/factory_base.h"
 #include "game/screens/loading_screen.h"
 #include "game/screens/top_banner_ui.h"
-#include "game/world/analytic_manager.h"
 #include "game/world/game_services.h"
 #include "game/world/global_class.h"
 #include "platform/sdl/sdl_audio_device.h"
@@ -383,14 +383,7 @@ int RunGame(const RunOptions& opt, const std::filesystem::path& executable) {
                 afterGameFrame();
                 ++frames;
             };
-            window.onPause = [](bool paused) {
-                if (game::LocalDataManager* save = game::LocalDataManager::instance()) {
-                    save->OnApplicationPause(paused);
-                }
-                if (game::AnalyticManager* analytics = game::AnalyticManager::instance()) {
-                    analytics->OnApplicationPause(paused);
-                }
-            };
+            window.onPause = [](bool paused) { game::OnApplicationPause(paused); };
             if (const int code = RunWindowed(world, window); code != kExitOk) {
                 return code;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 // Captures the engine's debug log for the life of the object, so a test can check its lines.
+#include <cstddef>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,6 +35,15 @@ class LogCapture {
         return n;
     }
     bool Contains(const std::string& s) const { return m_text.str().find(s) != std::string::npos; }
+    // How many times `s` appears in what was logged.
+    int Count(const std::string& s) const {
+        const std::string t = m_text.str();
+        int n = 0;
+        for (std::size_t at = t.find(s); at != std::string::npos; at = t.find(s, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
 
   private:
     std::ostringstream m_text;

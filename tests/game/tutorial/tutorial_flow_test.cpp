@@ -145,14 +145,6 @@ class TutorialGame {
     std::vector<int> visited;
 };
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 TEST(TutorialFlow, ANewGameFollowedAsAPlayerGoesThroughAllFourLessons) {
     testsupport::LogCapture log;
     TutorialGame g(std::nullopt, std::nullopt);
@@ -189,10 +181,9 @@ TEST(TutorialFlow, ANewGameFollowedAsAPlayerGoesThroughAllFourLessons) {
             EXPECT_GT(w->workerSpeed, 0.f) << w->node().PathName();
         }
     }
-    const std::string text = log.text();
     for (const char* event : {"started_onboarding_tutorial", "completed_onboarding_tutorial",
                               "completed_vip_customer_tutorial", "completed_thief_tutorial"}) {
-        EXPECT_EQ(Count(text, std::string("analytics event ") + event + "\n"), 1) << event;
+        EXPECT_EQ(log.Count(std::string("analytics event ") + event + "\n"), 1) << event;
     }
     // The free VIP truck came and both boosts were started for nothing.
     const game::FactoryBase* candy = g.run.manager()->factories.front();
@@ -245,7 +236,7 @@ TEST(TutorialFlow, ARestartAtAnyStepResumesAtItsLessonsStartAndCanBeFinished) {
         EXPECT_EQ(GlobalClass::isTutorialActive, c.active);
         EXPECT_EQ(g.Done(), c.done);
         if (c.saved < 0 || c.saved > 16) {
-            EXPECT_EQ(Count(log.text(), "saved tutorial state " + std::to_string(c.saved)), 1);
+            EXPECT_EQ(log.Count("saved tutorial state " + std::to_string(c.saved)), 1);
         }
         g.Follow();
         EXPECT_TRUE(g.RunToTheEnd(1200.0)) << "stuck at step " << g.state() << ", overlay " << g.overlay();
@@ -262,7 +253,7 @@ TEST(TutorialFlow, AQuitOnboardingStartsAgainAndLogsItsStartAgain) {
     TutorialGame g(5, std::nullopt);
     ASSERT_TRUE(g.Start());
     EXPECT_EQ(g.state(), 0);
-    EXPECT_EQ(Count(log.text(), "analytics event started_onboarding_tutorial\n"), 1);
+    EXPECT_EQ(log.Count("analytics event started_onboarding_tutorial\n"), 1);
     // Its first overlay comes 4 s after start-up.
     g.run.runner.RunFor(3.8);
     EXPECT_EQ(g.overlay(), -1);
@@ -479,7 +470,7 @@ TEST(TutorialFlow, ANewGameLeftAloneWaitsAtItsFirstPromptAndNothingPilesUp) {
     EXPECT_GT(candy->counters.packagesMade, madeAt5);
     EXPECT_GT(candy->counters.trucksServed, trucksAt5);
     EXPECT_LE(g.run.world.runningRoutineCount(), routines + 2);
-    EXPECT_EQ(Count(log.text(), "SHOW INTERSTIAL"), 0);
+    EXPECT_EQ(log.Count("SHOW INTERSTIAL"), 0);
 }
 
 }  // namespace
