@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,6 +62,15 @@ constexpr std::size_t kValueCount = 4096;
 
 enum Spread { kAll = 0, kBelow1e18 = 1, kAbove1e18 = 2 };
 
+// A positive amount of exactly `digits` decimal digits.
+std::string RandomDigits(std::mt19937_64& rng, int digits) {
+    std::string t(1, static_cast<char>('1' + rng() % 9));
+    for (int k = 1; k < digits; ++k) {
+        t.push_back(static_cast<char>('0' + rng() % 10));
+    }
+    return t;
+}
+
 // Decimal texts of amounts in 0 .. 10^40.
 std::vector<std::string> MakeTexts(int spread) {
     std::mt19937_64 rng(20240611);
@@ -78,10 +88,7 @@ std::vector<std::string> MakeTexts(int spread) {
             texts.push_back("1" + std::string(40, '0'));
             continue;
         }
-        std::string t(1, static_cast<char>('1' + rng() % 9));
-        for (int k = 1; k < digits; ++k) {
-            t.push_back(static_cast<char>('0' + rng() % 10));
-        }
+        std::string t = RandomDigits(rng, digits);
         if (rng() % 64 == 0) {
             t = "0";
         }
@@ -275,15 +282,7 @@ struct Band {
     const char* name;
 };
 constexpr Band kBands[] = {{1, 18, "1-18"}, {19, 40, "19-40"}, {41, 77, "41-77"}, {78, 120, "78-120"}};
-constexpr int kBandCount = 4;
-
-std::string RandomDigits(std::mt19937_64& rng, int digits) {
-    std::string t(1, static_cast<char>('1' + rng() % 9));
-    for (int k = 1; k < digits; ++k) {
-        t.push_back(static_cast<char>('0' + rng() % 10));
-    }
-    return t;
-}
+constexpr int kBandCount = static_cast<int>(std::size(kBands));
 
 int DigitsIn(std::mt19937_64& rng, const Band& band) {
     return band.lo + static_cast<int>(rng() % static_cast<unsigned>(band.hi - band.lo + 1));

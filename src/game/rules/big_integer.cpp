@@ -263,24 +263,16 @@ void BigInteger::AssignLargeDouble(double value) {
     }
     // Called from the constructor only: the value is a zero with inline limbs.
     const bool negative = value < 0;
-    // An integral double of at least 2^64: mantissa * 2^shift with shift >= 12.
-    const u64 bits = std::bit_cast<u64>(std::fabs(value));
-    const int exponent = static_cast<int>(bits >> 52);
-    const u64 mantissa = (bits & ((u64{1} << 52) - 1)) | (u64{1} << 52);
-    const int shift = exponent - 1075;
-    const auto limbShift = static_cast<std::uint32_t>(shift >> 6);
-    const int bitShift = shift & 63;
-    const u64 low = mantissa << bitShift;
-    const u64 high = (mantissa >> 1) >> (63 - bitShift);
-    const std::uint32_t size = limbShift + (high != 0 ? 2u : 1u);
+    const WideDouble wide = Decompose(std::fabs(value));
+    const std::uint32_t size = wide.limb + (wide.high != 0 ? 2u : 1u);
     if (size > kInlineLimbs) {
         Reserve(size);
-        std::fill(heap_, heap_ + limbShift, 0);
+        std::fill(heap_, heap_ + wide.limb, 0);
     }
     u64* limbs = Limbs();
-    limbs[limbShift] = low;
-    if (high != 0) {
-        limbs[limbShift + 1] = high;
+    limbs[wide.limb] = wide.low;
+    if (wide.high != 0) {
+        limbs[wide.limb + 1] = wide.high;
     }
     SetSize(size, negative);
 }
@@ -609,8 +601,15 @@ namespace {
 
 // The inline products by key, narrow x 9 + wide (narrow <= wide, narrow + wide <= 8), ascending.
 constexpr std::uint32_t kKeyBase = BigInteger::kInlineLimbs + 1;
+constexpr std::size_t CountKernels() {
+    std::size_t k = 0;
+    for (std::uint32_t an = 1; 2 * an <= BigInteger::kInlineLimbs; ++an) {
+        k += BigInteger::kInlineLimbs - 2 * an + 1;  // bn from an to kInlineLimbs - an
+    }
+    return k;
+}
 constexpr auto kKernelKeys = [] {
-    std::array<std::uint32_t, 16> keys{};
+    std::array<std::uint32_t, CountKernels()> keys{};
     std::size_t k = 0;
     for (std::uint32_t an = 1; 2 * an <= BigInteger::kInlineLimbs; ++an) {
         for (std::uint32_t bn = an; an + bn <= BigInteger::kInlineLimbs; ++bn) {
@@ -619,6 +618,7 @@ constexpr auto kKernelKeys = [] {
     }
     return keys;
 }();
+static_assert(kKernelKeys.back() != 0, "every kernel key is filled");
 
 }  // namespace
 
