@@ -558,4 +558,9 @@ FactoryBase* GameplayManager::FactoryOnScreen() {
     return manager != nullptr ? manager->currFactory : nullptr;
 }
 
+FactoryBase* GameplayManager::FirstFactory() {
+    const GameplayManager* manager = instance();
+    return manager != nullptr && !manager->factories.empty() ? manager->factories.front() : nullptr;
+}
+
 }  // namespace game

@@ -192,6 +192,8 @@ class GameplayManager : public engine::Component, public engine::Singleton<Gamep
     static bool IsActiveFactory(const FactoryBase* _base);
     // The factory on screen in the current world (null without a game manager).
     static FactoryBase* FactoryOnScreen();
+    // The first factory of the current world (where the tutorial's lessons are given), or null.
+    static FactoryBase* FirstFactory();
 
   private:
     engine::Routine SaveCreditsLoop();

@@ -474,7 +474,9 @@ void Truck::CheckWaypointReached() {
         StandAtStop();
         moveSpeed = initSpeed;
         if (isVipTruck) {
-            ReachStopAsTutorialVip();
+            if (TutorialEvents* tutorial = TutorialEvents::instance()) {
+                tutorial->OnVipTruckAtBay();
+            }
             moveSpeed = vipTruckSpeed;
         }
     }
@@ -505,18 +507,6 @@ void Truck::UnloadCargo() {
         }
         slot.packageRef->Release();
         slot.packageRef = nullptr;
-    }
-}
-
-void Truck::ReachStopAsTutorialVip() {
-    // The VIP lesson ends when its truck reaches the bay before the player took both boosts.
-    if (!GlobalClass::isTutorialActive || GlobalClass::tutorialStep > 12) {
-        return;
-    }
-    if (TutorialEvents* tutorial = TutorialEvents::instance()) {
-        tutorial->SetCurrentState(13);
-        tutorial->CloseOverlay();
-        tutorial->OnVipTutorialComplete();
     }
 }
 

@@ -146,8 +146,6 @@ class Truck : public engine::Component {
     void WaitAsVip();
     void Load();
     void CheckWaypointReached();
-    // A VIP truck at the bay while the tutorial still teaches the VIP offer ends that lesson.
-    void ReachStopAsTutorialVip();
     bool Probe() const;
     void CheckDrivingTap();
     void CountTap();

@@ -317,13 +317,11 @@ bool GamePlayScreen::ServeTutorialOffer(int id) {
     const bool served = GlobalClass::isTutorialActive &&
                         ((step == 10 && id == kVipTruckOffer) || (step == 12 && id == kExpeditLoadingOffer) ||
                          (step == 13 && id == kExpeditProductionOffer));
-    GameplayManager* manager = GameplayManager::instance();
-    if (!served || manager == nullptr || manager->factories.empty() ||
-        manager->factories.front() == nullptr) {
+    // The tutorial's offers are on the house, and always for the first factory.
+    FactoryBase* first = GameplayManager::FirstFactory();
+    if (!served || first == nullptr) {
         return false;
     }
-    // The tutorial's offers are on the house, and always for the first factory.
-    FactoryBase* first = manager->factories.front();
     TutorialEvents* tutorial = TutorialEvents::instance();
     switch (id) {
         case kVipTruckOffer:

@@ -31,14 +31,6 @@ constexpr float kStartDelay = 4.f;
 constexpr float kResumedThiefDelay = 10.f;
 constexpr float kThiefDelay = 2.f;
 
-FactoryBase* FirstFactory() {
-    GameplayManager* manager = GameplayManager::instance();
-    if (manager == nullptr || manager->factories.empty()) {
-        return nullptr;
-    }
-    return manager->factories.front();
-}
-
 }  // namespace
 
 void TutorialManager::Awake() {
@@ -78,7 +70,7 @@ int TutorialManager::ResumableState(int saved, bool angryShown) {
                           kDoneState);
         state = kDoneState;
     }
-    const FactoryBase* first = FirstFactory();
+    const FactoryBase* first = GameplayManager::FirstFactory();
     const GameplayManager* manager = GameplayManager::instance();
     if (state < kDoneState && (first == nullptr || manager == nullptr || manager->factoryUnlocked < 1)) {
         engine::log::Warn("TutorialManager: no first factory to teach in (saved state {}); the tutorial ends",
@@ -154,7 +146,8 @@ void TutorialManager::InitTutorialManager() {
     }
     // The lessons are given in the first factory: a player resuming them elsewhere is brought there.
     GameplayManager* manager = GameplayManager::instance();
-    if (manager != nullptr && manager->currFactoryIndex != 0 && manager->currFactory != FirstFactory()) {
+    if (manager != nullptr && manager->currFactoryIndex != 0 &&
+        manager->currFactory != GameplayManager::FirstFactory()) {
         engine::log::Info("TutorialManager: the tutorial resumes at state {} in the first factory",
                           currState);
         manager->SwitchFactory(0, true, false);
@@ -366,6 +359,16 @@ void TutorialManager::SpawnThiefForTutorial() {
         return;
     }
     bay->SpawnThief(true);
+}
+
+void TutorialManager::OnVipTruckAtBay() {
+    // The VIP lesson ends when its truck reaches the bay before the player took both boosts.
+    if (!GlobalClass::isTutorialActive || currState > 12) {
+        return;
+    }
+    SetState(kThiefStart);
+    CloseOverlay();
+    OnVipTutorialComplete();
 }
 
 void TutorialManager::OnVipTutorialComplete() {

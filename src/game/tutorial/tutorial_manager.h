@@ -61,6 +61,7 @@ class TutorialManager : public engine::Component,
     void CheckToStartThief() override;
     void SpawnThiefForTutorial();
     void OnVipTutorialComplete() override;
+    void OnVipTruckAtBay() override;
     void OnHideOnboarding() override;
     void InitCamAfterTutorials();
     void DestroyTutorialDelay();

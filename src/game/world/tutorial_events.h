@@ -22,12 +22,13 @@ class TutorialEvents {
   public:
     virtual ~TutorialEvents() = default;
 
-    // ---- reports from the world (each ignored outside its own step) ----
-    // A truck reached the arrival waypoint in step 1.
+    // ---- reports from the world ----
+    // A truck reached the arrival waypoint in step 1 (the caller checks the step): its overlay shows.
     virtual void CheckForTruckArrival() = 0;
-    // A loading truck reached half its load (step 2 moves on to 3).
+    // A loading truck reached half its load (step 2 moves on to 3; ignored in other steps).
     virtual void CheckForTruckLoading() = 0;
-    // The waiting free VIP truck filled its meter far enough in step 10.
+    // The waiting free VIP truck filled its meter far enough in step 10 (the caller checks the
+    // step): its overlay shows.
     virtual void CheckForVipTruckArival() = 0;
     // A truck of the first factory left with less than a third of its load (step 14).
     virtual void CheckForTruckExit() = 0;
@@ -37,9 +38,12 @@ class TutorialEvents {
     // sequence starts.
     virtual void CheckToStartThief() = 0;
 
+    // A VIP truck reached the bay's stop: before the player took both boosts (up to step 12) the
+    // VIP lesson ends there and the tutorial moves on to 13.
+    virtual void OnVipTruckAtBay() {}
+
     // ---- the flow ----
-    // Makes `state` the step without showing or saving anything (the VIP truck reaching the bay
-    // moves the tutorial on to 13 this way).
+    // Makes `state` the step without showing or saving anything.
     virtual void SetCurrentState(int /*state*/) {}
     // Completes the current step.
     virtual void SetNextTut() = 0;
