@@ -62,8 +62,8 @@ constexpr std::array<const char*, 4> kOffers = {"VipTruck", "Security", "Expedit
 // Seconds a press is tried before the purchase is given up, and between two tries of it.
 constexpr double kPressPatience = 3.0;
 constexpr double kPressRetry = 0.25;
-// A watch button asks for one video: pressed again only when none came (a second ask while the
-// first one's reward is on its way would replace it).
+// A watch button asks for one video: pressed again only when none came (a second press would only
+// be refused while the first one's reward is on its way).
 constexpr double kVideoRetry = 2.5;
 // Seconds between two looks at the prices, and between two looks for offers.
 constexpr double kDecisionInterval = 0.5;
