@@ -257,7 +257,7 @@ void LoadingWorker::ResumeAfterTutorial() {
 }
 
 bool LoadingWorker::IsTapLessonRunning() {
-    return !GlobalClass::isAngryCustTutShown && GlobalClass::tutorialStep > 13;
+    return !GlobalClass::isAngryCustTutShown && GlobalClass::tutorialStep >= tutorial_step::kAngryStart;
 }
 
 void LoadingWorker::FaceTarget() {
