@@ -62,8 +62,8 @@ constexpr std::array<const char*, 4> kOffers = {"VipTruck", "Security", "Expedit
 // Seconds a press is tried before the purchase is given up, and between two tries of it.
 constexpr double kPressPatience = 3.0;
 constexpr double kPressRetry = 0.25;
-// A watch button asks for one video: pressed again only when none came (a second ask while the
-// first one's reward is on its way would replace it).
+// A watch button asks for one video: pressed again only when none came (a second press would only
+// be refused while the first one's reward is on its way).
 constexpr double kVideoRetry = 2.5;
 // Seconds between two looks at the prices, and between two looks for offers.
 constexpr double kDecisionInterval = 0.5;
@@ -531,13 +531,10 @@ void AutoPlayer::Tap(double now, GameplayManager& manager) {
     const std::size_t lines = current->processLines.size();
     std::uniform_int_distribution<std::size_t> pick(0, lines + 1);
     const std::size_t target = pick(m_random);
-    engine::InputScript::Step step;
-    step.kind = engine::InputScript::Step::Kind::TapObject;
-    step.t = now;
     if (target < lines && current->processLines[target] != nullptr) {
-        step.name = current->processLines[target]->node().name();
+        TapNamed(now, current->processLines[target]->node().name(), 0.0);
     } else if (target == lines) {
-        step.name = "Worker";
+        TapNamed(now, "Worker", 0.0);
     } else {
         m_trucks.clear();
         for (const Truck* truck : manager.world().FindComponents<Truck>(false)) {
@@ -549,10 +546,8 @@ void AutoPlayer::Tap(double now, GameplayManager& manager) {
             return;
         }
         std::uniform_int_distribution<std::size_t> which(0, m_trucks.size() - 1);
-        step.name = m_trucks[which(m_random)];
-        step.duration = 0.3;
+        TapNamed(now, m_trucks[which(m_random)], 0.3);
     }
-    m_taps.Add(std::move(step));
 }
 
 }  // namespace game

@@ -56,6 +56,8 @@ class FactoryScenario {
     // new one when it names only tutorial keys), and saves the store. False when the store could
     // not save.
     bool WriteTo(services::PreferenceStore& store) const;
+
+  private:
     // The stage names levels, the credit or the factory count.
     bool NamesGameState() const;
 };

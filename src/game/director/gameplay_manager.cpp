@@ -548,7 +548,6 @@ void GameplayManager::OnThiefSteal() {
 }
 
 bool GameplayManager::IsActiveFactory(const FactoryBase* _base) {
-    // factories[i] has factory index i, so equal indices mean the same factory.
     const FactoryBase* onScreen = FactoryOnScreen();
     return onScreen != nullptr && onScreen == _base;
 }

@@ -262,8 +262,9 @@ void FactoryBase::ReserveTopLevels(const PlayerData& record, const PlayerData& c
     w.ReserveRoutines(w.routineCapacity() + 1 + 2 * lines);
     engine::ReserveRoutineFrames(1, [this] { return UnlockEffectRoutine(); });
     engine::ReserveRoutineFrames(lines, [this] { return CheckPendingProcessLines(); });
-    for (ProcessLine* line : processLines) {
-        line->ReserveEffectRoutine();
+    // Every line's effect is the same routine, so one probe sizes the frames for all of them.
+    if (!processLines.empty() && processLines.front() != nullptr) {
+        engine::ReserveRoutineFrames(lines, [line = processLines.front()] { return line->ShowEffect(); });
     }
 }
 

@@ -68,10 +68,6 @@ void ProcessLine::InitLine(bool showUnlockEffect) {
     }
 }
 
-void ProcessLine::ReserveEffectRoutine() {
-    engine::ReserveRoutineFrames(1, [this] { return ShowEffect(); });
-}
-
 engine::Routine ProcessLine::ShowEffect() {
     const engine::Vec3 rest = node().localPosition();
     node().SetLocalPosition(rest + engine::Vec3(0.f, kDropHeight, 0.f));

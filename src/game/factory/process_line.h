@@ -70,8 +70,6 @@ class ProcessLine : public engine::Component {
     void BoostProduction();
     // The build effect started by InitLine(true).
     engine::Routine ShowEffect();
-    // Room for that effect's routine, made when the scene loads: lines are bought in play.
-    void ReserveEffectRoutine();
 
     // The boost meter's fill, 0..1.
     float MeterFill() const;

@@ -85,6 +85,14 @@ class AdsWorld {
         controller->SetupController();
         runner.RunFrame();
     }
+    // Thirty offline minutes at 1000 a minute are waiting, and the welcome card's video is asked
+    // for; the scripted SDK ends it with `outcome`.
+    void StartWelcomeVideo(Show outcome) {
+        manager->offlineMinutes = 30;
+        manager->creditPerMin = game::BigInteger(1000);
+        sdk.QueueShow(AdFormat::Rewarded, outcome);
+        ads->ShowRewardVideo("welcome", nullptr);
+    }
     int Analytics(std::string_view name) const { return sink.Count(EventService::Analytics, name); }
     int Attribution(std::string_view name) const { return sink.Count(EventService::Attribution, name); }
     int Shows(AdFormat format) const {
@@ -291,12 +299,9 @@ TEST(AdsManagerTest, ARewardIsGrantedOnceOnlyAfterTheRewardEvent) {
         SCOPED_TRACE(c.name);
         AdsWorld w;
         w.Setup();
-        w.manager->offlineMinutes = 30;
-        w.manager->creditPerMin = game::BigInteger(1000);
         const game::BigInteger once = GameplayManager::OfflineEarnings(
             game::BigInteger(1000), 30, w.manager->gameData.offline_earnings_rate);
-        w.sdk.QueueShow(AdFormat::Rewarded, c.outcome);
-        w.ads->ShowRewardVideo("welcome", nullptr);
+        w.StartWelcomeVideo(c.outcome);
         EXPECT_EQ(w.ads->callSource, "welcome");
         EXPECT_EQ(w.Analytics("rv_button_click"), 1);
         w.runner.RunFor(3.0);  // past the wait for a late reward
@@ -337,10 +342,7 @@ TEST(AdsManagerTest, BothOrdersOfRewardAndCloseGrantOnce) {
         SCOPED_TRACE(c.name);
         AdsWorld w;
         w.Setup();
-        w.manager->offlineMinutes = 30;
-        w.manager->creditPerMin = game::BigInteger(1000);
-        w.sdk.QueueShow(AdFormat::Rewarded, Show::StayOpen);
-        w.ads->ShowRewardVideo("welcome", nullptr);
+        w.StartWelcomeVideo(Show::StayOpen);
         w.runner.RunFrame();
         for (std::size_t i = 0; i < c.events.size(); ++i) {
             if (i > 0 && c.between > 0) {
@@ -452,10 +454,7 @@ TEST(AdsManagerTest, WhatTheScreensAreToldByPurposeAndOutcome) {
 TEST(AdsManagerTest, AVideoOnScreenKeepsItsRewardWhenAnotherIsAskedFor) {
     AdsWorld w;
     w.Setup();
-    w.manager->offlineMinutes = 30;
-    w.manager->creditPerMin = game::BigInteger(1000);
-    w.sdk.QueueShow(AdFormat::Rewarded, Show::StayOpen);
-    w.ads->ShowRewardVideo("welcome", nullptr);
+    w.StartWelcomeVideo(Show::StayOpen);
     w.runner.RunFrame();
     w.ads->ShowRewardVideo("0", nullptr);
     EXPECT_EQ(w.ads->callSource, "welcome");
@@ -471,10 +470,7 @@ TEST(AdsManagerTest, AVideoOnScreenKeepsItsRewardWhenAnotherIsAskedFor) {
 TEST(AdsManagerTest, AVideoWaitingForItsLateRewardKeepsIt) {
     AdsWorld w;
     w.Setup();
-    w.manager->offlineMinutes = 30;
-    w.manager->creditPerMin = game::BigInteger(1000);
-    w.sdk.QueueShow(AdFormat::Rewarded, Show::ClosedEarly);
-    w.ads->ShowRewardVideo("welcome", nullptr);
+    w.StartWelcomeVideo(Show::ClosedEarly);
     w.runner.RunFor(0.2);  // the card has closed; its result waits
     ASSERT_EQ(w.sdk.ShownCard(), nullptr);
     ASSERT_TRUE(w.controller->IsRewardResultPending());

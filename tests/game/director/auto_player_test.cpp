@@ -156,7 +156,6 @@ TEST(AutoPlayerTest, WithVideosItHiresTheManagerWithSixVideosInItsPopup) {
     run.store.SetInt("FirstTimeKey", 0);
     run.store.SetInt("FactoryUnlocked", 1);
     run.store.SetString("PlayerCredit", "0");
-    run.store.SetInt("TutorialState", 100);
     run.store.Save();
     ASSERT_TRUE(run.Start());
     engine::InputScript script;

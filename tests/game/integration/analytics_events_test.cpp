@@ -247,16 +247,6 @@ class EventFileRun {
         run.runner.RunFor(3.0);
     }
 
-    // Runs a second at a time until `done`, for at most `seconds`.
-    template <typename Done>
-    bool RunUntil(Done done, double seconds) {
-        const double end = run.world.time().time() + seconds;
-        while (!done() && run.world.time().time() < end) {
-            run.runner.RunFor(1.0);
-        }
-        return done();
-    }
-
     // Buys the next factory as a player does: the HUD's factory list, the factory's entry, the
     // build button; then waits for the build to finish.
     void BuyNextFactory() {
@@ -549,7 +539,7 @@ TEST(AnalyticsEventsTest, ADrivenRunWritesTheTablesEventsWithTheirParametersAndN
     auto* rate = game::RateUsScreen::instance();
     ASSERT_NE(rate, nullptr);
     const auto rateShowing = [rate] { return rate->isContentShowing(); };
-    ASSERT_TRUE(r.RunUntil(rateShowing, r.manager->gameData.RateUsPopUpDelay + 10.0));
+    ASSERT_TRUE(r.run.RunUntil(rateShowing, r.manager->gameData.RateUsPopUpDelay + 10.0));
     r.run.runner.RunFor(1.5);
     EXPECT_TRUE(r.Press("Star4"));
     EXPECT_TRUE(r.Press("RateUs"));
