@@ -13,18 +13,6 @@ void MakeRoom(AdEvent& event) {
     }
 }
 
-// Copies into `to`'s texts, which keep their room.
-void CopyInto(AdEvent& to, const AdEvent& from) {
-    to.format = from.format;
-    to.type = from.type;
-    to.adUnitId.assign(from.adUnitId);
-    to.placement.assign(from.placement);
-    to.error.code = from.error.code;
-    to.error.message.assign(from.error.message);
-    to.reward.label.assign(from.reward.label);
-    to.reward.amount = from.reward.amount;
-}
-
 }  // namespace
 
 std::vector<std::shared_ptr<const AdEventHandler>>& AdEventDispatcher::Handlers::For(AdFormat format) {
@@ -50,31 +38,28 @@ void AdEventDispatcher::Handlers::Push(const AdEvent& event) {
             MakeRoom(waiting[i]);
         }
     }
-    CopyInto(waiting[(head + count) % waiting.size()], event);
+    // The slot's texts keep their room: assigning a text that fits allocates nothing.
+    waiting[(head + count) % waiting.size()] = event;
     ++count;
 }
 
 void AdEventDispatcher::Handlers::DispatchOldest() {
-    // A handler that drains the queue itself hands out events nested in this one: those are copied.
-    AdEvent nested;
-    AdEvent& event = depth == 0 ? current : nested;
+    AdEvent& event = current;
     {
         std::lock_guard lock(mutex);
         if (count == 0) {
             return;
         }
-        CopyInto(event, waiting[head]);
+        event = waiting[head];
         head = (head + 1) % waiting.size();
         --count;
     }
-    ++depth;
     auto& list = For(event.format);
     // By index and holding each handler: a handler may subscribe another one while it runs.
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::shared_ptr<const AdEventHandler> handler = list[i];
         (*handler)(event);
     }
-    --depth;
 }
 
 AdEventDispatcher::AdEventDispatcher(engine::MainThreadQueue& queue)

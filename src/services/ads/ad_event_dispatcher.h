@@ -45,9 +45,8 @@ class AdEventDispatcher {
         std::vector<AdEvent> waiting;
         std::size_t head = 0;
         std::size_t count = 0;
-        // The event being handed out, and how deep hand-outs are nested.
+        // The event being handed out (hand-outs never nest: the queue does not drain re-entrantly).
         AdEvent current;
-        int depth = 0;
 
         void Push(const AdEvent& event);
         void DispatchOldest();
