@@ -27,8 +27,7 @@ std::vector<std::shared_ptr<const AdEventHandler>>& AdEventDispatcher::Handlers:
     return banner;
 }
 
-void AdEventDispatcher::Handlers::Push(const AdEvent& event) {
-    std::lock_guard lock(mutex);
+AdEvent& AdEventDispatcher::Handlers::Claim() {
     if (count == waiting.size()) {
         // Full: the ring is unrolled and grows (only past a peak it was never sized for).
         std::rotate(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(head), waiting.end());
@@ -38,9 +37,9 @@ void AdEventDispatcher::Handlers::Push(const AdEvent& event) {
             MakeRoom(waiting[i]);
         }
     }
-    // The slot's texts keep their room: assigning a text that fits allocates nothing.
-    waiting[(head + count) % waiting.size()] = event;
+    AdEvent& slot = waiting[(head + count) % waiting.size()];
     ++count;
+    return slot;
 }
 
 void AdEventDispatcher::Handlers::DispatchOldest() {
@@ -92,8 +91,34 @@ void AdEventDispatcher::PostInitialized() {
 }
 
 void AdEventDispatcher::Post(const AdEvent& event) {
+    {
+        std::lock_guard lock(m_handlers->mutex);
+        // The slot's texts keep their room: assigning a text that fits allocates nothing.
+        m_handlers->Claim() = event;
+    }
+    QueueDispatch();
+}
+
+void AdEventDispatcher::Post(AdFormat format, AdEventType type, std::string_view adUnitId,
+                             std::string_view placement, AdErrorCode error, std::string_view message) {
+    {
+        std::lock_guard lock(m_handlers->mutex);
+        AdEvent& event = m_handlers->Claim();
+        event.format = format;
+        event.type = type;
+        event.adUnitId.assign(adUnitId);
+        event.placement.assign(placement);
+        event.error.code = error;
+        event.error.message.assign(message);
+        const bool reward = type == AdEventType::RewardReceived;
+        event.reward.label.assign(reward ? "reward" : "");
+        event.reward.amount = reward ? 1 : 0;
+    }
+    QueueDispatch();
+}
+
+void AdEventDispatcher::QueueDispatch() {
     // Each task hands out the oldest waiting event, so events reach the handlers in posting order.
-    m_handlers->Push(event);
     m_queue.Post([weak = std::weak_ptr<Handlers>(m_handlers)] {
         if (auto handlers = weak.lock()) {
             handlers->DispatchOldest();
