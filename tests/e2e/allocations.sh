@@ -1,6 +1,6 @@
 #!/bin/bash
 # Steady play allocates nothing: the real game, headless, with the allocation counter of
-# tools/alloc-count loaded, plays an hour of game time in seven runs, and no heap allocation may
+# tools/alloc-count loaded, plays an hour of game time in eight runs, and no heap allocation may
 # happen from the first second of play on (3 s of game time: the loading screen closes by then) to
 # the last frame:
 #   new          a new game, left alone: the tutorial waits at its first prompt, so no interstitial

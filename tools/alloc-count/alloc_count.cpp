@@ -180,16 +180,12 @@ struct Report {
             "alloc-count: %lld allocations between %g s and %g s of game time (frames "
             "%llu to %llu)\n",
             g_count.load(), g_from, g_to < 1e299 ? g_to : g_lastTime, g_firstFrame, g_lastFrame);
-        if (len > 0) {
-            [[maybe_unused]] const ssize_t w = ::write(2, line, static_cast<std::size_t>(len));
-        }
+        Write(line, len);
         const long long traced = g_count.load() < g_traced ? g_count.load() : g_traced;
         for (long long i = 0; i < traced; ++i) {
             const int l = std::snprintf(line, sizeof line, "alloc-count: at %.3f s, %zu bytes:\n",
                                         g_traces[i].time, g_traces[i].size);
-            if (l > 0) {
-                [[maybe_unused]] const ssize_t w = ::write(2, line, static_cast<std::size_t>(l));
-            }
+            Write(line, l);
             backtrace_symbols_fd(g_traces[i].frames, g_traces[i].depth, 2);
         }
         ReportSites();

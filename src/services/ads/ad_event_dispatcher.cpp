@@ -13,18 +13,6 @@ void MakeRoom(AdEvent& event) {
     }
 }
 
-// Copies into `to`'s texts, which keep their room.
-void CopyInto(AdEvent& to, const AdEvent& from) {
-    to.format = from.format;
-    to.type = from.type;
-    to.adUnitId.assign(from.adUnitId);
-    to.placement.assign(from.placement);
-    to.error.code = from.error.code;
-    to.error.message.assign(from.error.message);
-    to.reward.label.assign(from.reward.label);
-    to.reward.amount = from.reward.amount;
-}
-
 }  // namespace
 
 std::vector<std::shared_ptr<const AdEventHandler>>& AdEventDispatcher::Handlers::For(AdFormat format) {
@@ -39,8 +27,7 @@ std::vector<std::shared_ptr<const AdEventHandler>>& AdEventDispatcher::Handlers:
     return banner;
 }
 
-void AdEventDispatcher::Handlers::Push(const AdEvent& event) {
-    std::lock_guard lock(mutex);
+AdEvent& AdEventDispatcher::Handlers::Claim() {
     if (count == waiting.size()) {
         // Full: the ring is unrolled and grows (only past a peak it was never sized for).
         std::rotate(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(head), waiting.end());
@@ -50,31 +37,28 @@ void AdEventDispatcher::Handlers::Push(const AdEvent& event) {
             MakeRoom(waiting[i]);
         }
     }
-    CopyInto(waiting[(head + count) % waiting.size()], event);
+    AdEvent& slot = waiting[(head + count) % waiting.size()];
     ++count;
+    return slot;
 }
 
 void AdEventDispatcher::Handlers::DispatchOldest() {
-    // A handler that drains the queue itself hands out events nested in this one: those are copied.
-    AdEvent nested;
-    AdEvent& event = depth == 0 ? current : nested;
+    AdEvent& event = current;
     {
         std::lock_guard lock(mutex);
         if (count == 0) {
             return;
         }
-        CopyInto(event, waiting[head]);
+        event = waiting[head];
         head = (head + 1) % waiting.size();
         --count;
     }
-    ++depth;
     auto& list = For(event.format);
     // By index and holding each handler: a handler may subscribe another one while it runs.
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::shared_ptr<const AdEventHandler> handler = list[i];
         (*handler)(event);
     }
-    --depth;
 }
 
 AdEventDispatcher::AdEventDispatcher(engine::MainThreadQueue& queue)
@@ -107,8 +91,34 @@ void AdEventDispatcher::PostInitialized() {
 }
 
 void AdEventDispatcher::Post(const AdEvent& event) {
+    {
+        std::lock_guard lock(m_handlers->mutex);
+        // The slot's texts keep their room: assigning a text that fits allocates nothing.
+        m_handlers->Claim() = event;
+    }
+    QueueDispatch();
+}
+
+void AdEventDispatcher::Post(AdFormat format, AdEventType type, std::string_view adUnitId,
+                             std::string_view placement, AdErrorCode error, std::string_view message) {
+    {
+        std::lock_guard lock(m_handlers->mutex);
+        AdEvent& event = m_handlers->Claim();
+        event.format = format;
+        event.type = type;
+        event.adUnitId.assign(adUnitId);
+        event.placement.assign(placement);
+        event.error.code = error;
+        event.error.message.assign(message);
+        const bool reward = type == AdEventType::RewardReceived;
+        event.reward.label.assign(reward ? "reward" : "");
+        event.reward.amount = reward ? 1 : 0;
+    }
+    QueueDispatch();
+}
+
+void AdEventDispatcher::QueueDispatch() {
     // Each task hands out the oldest waiting event, so events reach the handlers in posting order.
-    m_handlers->Push(event);
     m_queue.Post([weak = std::weak_ptr<Handlers>(m_handlers)] {
         if (auto handlers = weak.lock()) {
             handlers->DispatchOldest();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/main_thread_queue.h"
@@ -30,6 +31,10 @@ class AdEventDispatcher {
     void PostInitialized();
     // Thread-safe.
     void Post(const AdEvent& event);
+    // Thread-safe. The event is written straight into its slot; a RewardReceived event carries
+    // the reward "reward", 1.
+    void Post(AdFormat format, AdEventType type, std::string_view adUnitId, std::string_view placement = {},
+              AdErrorCode error = AdErrorCode::None, std::string_view message = {});
 
   private:
     struct Handlers {
@@ -45,13 +50,16 @@ class AdEventDispatcher {
         std::vector<AdEvent> waiting;
         std::size_t head = 0;
         std::size_t count = 0;
-        // The event being handed out, and how deep hand-outs are nested.
+        // The event being handed out (hand-outs never nest: the queue does not drain re-entrantly).
         AdEvent current;
-        int depth = 0;
 
-        void Push(const AdEvent& event);
+        // The slot of one more waiting event, called with `mutex` held.
+        AdEvent& Claim();
         void DispatchOldest();
     };
+
+    // Queues the task that hands out the oldest waiting event.
+    void QueueDispatch();
 
     engine::MainThreadQueue& m_queue;
     std::shared_ptr<Handlers> m_handlers;

@@ -52,17 +52,8 @@ void ScriptedAdMediation::AddBannerHandler(AdEventHandler handler) {
 }
 
 void ScriptedAdMediation::Post(AdFormat format, AdEventType type, const std::string& adUnitId,
-                               const std::string& placement, AdError error) {
-    AdEvent event;
-    event.format = format;
-    event.type = type;
-    event.adUnitId = adUnitId;
-    event.placement = placement;
-    event.error = std::move(error);
-    if (type == AdEventType::RewardReceived) {
-        event.reward = AdReward{"reward", 1};
-    }
-    m_dispatcher.Post(std::move(event));
+                               const std::string& placement, const AdError& error) {
+    m_dispatcher.Post(format, type, adUnitId, placement, error.code, error.message);
 }
 
 void ScriptedAdMediation::Load(AdFormat format, const std::string& adUnitId) {

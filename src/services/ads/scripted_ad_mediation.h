@@ -87,7 +87,7 @@ class ScriptedAdMediation final : public AdMediation {
     void Load(AdFormat format, const std::string& adUnitId);
     void Show(AdFormat format, const std::string& adUnitId, const std::string& placement);
     void Post(AdFormat format, AdEventType type, const std::string& adUnitId,
-              const std::string& placement = {}, AdError error = {});
+              const std::string& placement = {}, const AdError& error = {});
     void EndCard(bool rewarded);
 
     AdEventDispatcher m_dispatcher;

@@ -38,8 +38,7 @@ RewardedOutcome AdSimulationConfig::ParseRewardedOutcome(const std::string& text
 
 SimulatedAdMediation::SimulatedAdMediation(const AdSimulationConfig& config, engine::MainThreadQueue& queue)
     : m_config(config), m_dispatcher(queue), m_random(config.seed) {
-    for (std::string* text : {&m_event.adUnitId, &m_event.placement, &m_event.error.message,
-                              &m_event.reward.label, &m_card.adUnitId, &m_card.placement}) {
+    for (std::string* text : {&m_card.adUnitId, &m_card.placement}) {
         text->reserve(AdEventDispatcher::kTextRoom);
     }
 }
@@ -86,17 +85,7 @@ void SimulatedAdMediation::PostEvent(AdFormat format, AdEventType type, std::str
                                      std::string_view placement, AdErrorCode error,
                                      std::string_view message) {
     engine::log::Debug("ad {} {}", AdFormatName(format), AdEventTypeName(type));
-    AdEvent& event = m_event;
-    event.format = format;
-    event.type = type;
-    event.adUnitId.assign(adUnitId);
-    event.placement.assign(placement);
-    event.error.code = error;
-    event.error.message.assign(message);
-    const bool reward = type == AdEventType::RewardReceived;
-    event.reward.label.assign(reward ? "reward" : "");
-    event.reward.amount = reward ? 1 : 0;
-    m_dispatcher.Post(event);
+    m_dispatcher.Post(format, type, adUnitId, placement, error, message);
 }
 
 void SimulatedAdMediation::Load(Slot& slot, const std::string& adUnitId) {

@@ -111,8 +111,6 @@ class SimulatedAdMediation final : public AdMediation {
     // The card on screen while m_cardShown; kept between ads so that its texts keep their room.
     AdCard m_card;
     bool m_cardShown = false;
-    // The event being posted, kept so that its texts keep their room.
-    AdEvent m_event;
 };
 
 }  // namespace services

@@ -7,24 +7,15 @@ namespace {
 constexpr std::size_t kLineRoom = 1024;
 constexpr std::size_t kTextRoom = 256;
 
-// The serializer's output goes straight to the line.
-class AppendToLine final : public nlohmann::detail::output_adapter_protocol<char> {
-  public:
-    explicit AppendToLine(std::string& line) : m_line(line) {}
-    void write_character(char c) override { m_line.push_back(c); }
-    void write_characters(const char* s, std::size_t length) override { m_line.append(s, length); }
-
-  private:
-    std::string& m_line;
-};
-
 }  // namespace
 
 EventLineWriter::EventLineWriter() : m_text(std::string()) {
     m_line.reserve(kLineRoom);
     m_text.get_ref<std::string&>().reserve(kTextRoom);
+    // The serializer's output goes straight to the line.
     m_serializer = std::make_unique<nlohmann::detail::serializer<nlohmann::json>>(
-        std::make_shared<AppendToLine>(m_line), ' ', nlohmann::json::error_handler_t::replace);
+        std::make_shared<nlohmann::detail::output_string_adapter<char>>(m_line), ' ',
+        nlohmann::json::error_handler_t::replace);
 }
 
 void EventLineWriter::WriteString(std::string_view text) {

@@ -8,17 +8,9 @@ namespace services {
 
 namespace {
 
-// The kind's place among PrefValue's alternatives.
+// The kind's place among PrefValue's alternatives: Kind is declared in their order.
 constexpr std::size_t IndexOf(PreferenceStore::Kind kind) {
-    switch (kind) {
-        case PreferenceStore::Kind::kString:
-            return 1;
-        case PreferenceStore::Kind::kFloat:
-            return 2;
-        case PreferenceStore::Kind::kInt:
-            break;
-    }
-    return 0;
+    return static_cast<std::size_t>(kind);
 }
 static_assert(
     std::is_same_v<std::variant_alternative_t<IndexOf(PreferenceStore::Kind::kInt), PrefValue>, int32_t>);
@@ -56,12 +48,16 @@ const PrefValue* BufferedPreferenceStore::Find(std::string_view key) const {
     return it != committed_.end() ? &it->second : nullptr;
 }
 
-PendingPref& BufferedPreferenceStore::Slot(std::string_view key) {
+PendingPref& BufferedPreferenceStore::SlotOf(std::string_view key) {
     auto it = pending_.find(key);
     if (it == pending_.end()) {
         it = pending_.emplace(std::string(key), PendingPref{}).first;
     }
-    PendingPref& slot = it->second;
+    return it->second;
+}
+
+PendingPref& BufferedPreferenceStore::Slot(std::string_view key) {
+    PendingPref& slot = SlotOf(key);
     if (!slot.pending) {
         slot.pending = true;
         ++pending_keys_;
@@ -70,11 +66,7 @@ PendingPref& BufferedPreferenceStore::Slot(std::string_view key) {
 }
 
 void BufferedPreferenceStore::Reserve(std::string_view key, Kind kind) {
-    auto it = pending_.find(key);
-    if (it == pending_.end()) {
-        it = pending_.emplace(std::string(key), PendingPref{}).first;
-    }
-    PendingPref& slot = it->second;
+    PendingPref& slot = SlotOf(key);
     // A pending write keeps its value; a slot that holds the kind already keeps its room.
     if (!slot.pending && (!slot.value || slot.value->index() != IndexOf(kind))) {
         slot.value = Blank(kind);

@@ -61,6 +61,8 @@ class BufferedPreferenceStore : public PreferenceStore {
 
   private:
     const PrefValue* Find(std::string_view key) const;
+    // The key's write slot, made if it has none yet.
+    PendingPref& SlotOf(std::string_view key);
     // The key's write slot, marked pending.
     PendingPref& Slot(std::string_view key);
 

@@ -81,6 +81,13 @@ void* FromHeap(std::size_t size, std::size_t cls) {
     return header + 1;
 }
 
+// Puts a pooled block on its class's free list; called with g_mutex held.
+void PushIdle(FreeBlock* block, std::size_t cls) {
+    block->next = g_free[cls];
+    g_free[cls] = block;
+    g_idleBytes += HeaderOf(block)->size;
+}
+
 void* PoolMalloc(int bytes) {
     const std::size_t n = bytes > 0 ? static_cast<std::size_t>(bytes) : 1;
     const std::size_t cls = ClassOf(n);
@@ -106,10 +113,7 @@ void PoolFree(void* p) {
     if (header->cls != kNotPooled) {
         const std::lock_guard<std::mutex> lock(g_mutex);
         if (g_idleBytes + header->size <= SqliteMemoryPool::kMaxIdleBytes) {
-            auto* block = static_cast<FreeBlock*>(p);
-            block->next = g_free[header->cls];
-            g_free[header->cls] = block;
-            g_idleBytes += header->size;
+            PushIdle(static_cast<FreeBlock*>(p), header->cls);
             return;
         }
     }
@@ -199,9 +203,7 @@ void SqliteMemoryPool::Prime(std::size_t smallest, std::size_t largest, std::siz
             if (block == nullptr) {
                 return;
             }
-            block->next = g_free[cls];
-            g_free[cls] = block;
-            g_idleBytes += ClassSize(cls);
+            PushIdle(block, cls);
         }
     }
 }
