@@ -163,7 +163,7 @@ void Truck::InitTruck(Waypoint* _startWp, TruckRoute* _route, FactoryBase* _this
         targetPos = node().position();
     }
     // The first steps of the tutorial wait for a truck: it comes in slowly enough to be watched.
-    if (GlobalClass::isTutorialActive && GlobalClass::tutorialStep == 0) {
+    if (GlobalClass::isTutorialActive && GlobalClass::tutorialStep == tutorial_step::kOnboardingStart) {
         moveSpeed = kTutorialStartSpeed;
     }
     if (thisUI != nullptr) {
@@ -296,7 +296,7 @@ void Truck::WaitAsVip() {
             thisRoute->RestrictNormalTrucksForVIP();
         }
     }
-    if (GlobalClass::isTutorialActive && GlobalClass::tutorialStep == 10) {
+    if (GlobalClass::isTutorialActive && GlobalClass::tutorialStep == tutorial_step::kVipTruckWaiting) {
         const GameplayManager* manager = GameplayManager::instance();
         const float offerAt = manager != nullptr ? manager->gameData.VIPTruck_SecondOffer_Timer : 0.25f;
         TutorialEvents* tutorial = TutorialEvents::instance();
@@ -480,7 +480,8 @@ void Truck::CheckWaypointReached() {
             moveSpeed = vipTruckSpeed;
         }
     }
-    if (GlobalClass::isTutorialActive && currWP->isTruckArriveWP && GlobalClass::tutorialStep == 1) {
+    if (GlobalClass::isTutorialActive && currWP->isTruckArriveWP &&
+        GlobalClass::tutorialStep == tutorial_step::kTruckArrival) {
         moveSpeed = initSpeed;
         if (TutorialEvents* tutorial = TutorialEvents::instance()) {
             tutorial->CheckForTruckArrival();
@@ -513,7 +514,7 @@ void Truck::UnloadCargo() {
 void Truck::ExitTruck() {
     isInited = false;
     // The VIP truck of the tutorial leaving brings the thief lesson.
-    if (isVipTruck && GlobalClass::tutorialStep == 13) {
+    if (isVipTruck && GlobalClass::tutorialStep == tutorial_step::kThiefStart) {
         if (TutorialEvents* tutorial = TutorialEvents::instance()) {
             tutorial->CheckToStartThief();
         }

@@ -13,6 +13,7 @@
 #include "game/rules/game_data.h"
 #include "game/rules/output_estimate.h"
 #include "game/world/global_class.h"
+#include "game/world/tutorial_events.h"
 
 namespace game {
 
@@ -230,7 +231,8 @@ void TruckRoute::EnterTruck() {
     truck->InitTruck(startWaypoint, this, thisBase);
     currTrucks.push_back(truck);
     // The tutorial's truck-arrival step should not keep a new player waiting.
-    if (GlobalClass::isTutorialActive && currTrucks.size() == 1 && GlobalClass::tutorialStep == 1) {
+    if (GlobalClass::isTutorialActive && currTrucks.size() == 1 &&
+        GlobalClass::tutorialStep == tutorial_step::kTruckArrival) {
         truck->TutorialFastMove(2);
     }
 }

@@ -129,7 +129,7 @@ void LoadingThief::Arrive() {
             break;
         case ThiefState::ToFinalLoadPos:
             // The tutorial's thief at the bay: the lesson on tapping thieves shows.
-            if (!GlobalClass::isThiefTutShown && GlobalClass::tutorialStep == 13) {
+            if (!GlobalClass::isThiefTutShown && GlobalClass::tutorialStep == tutorial_step::kThiefStart) {
                 if (TutorialEvents* tutorial = TutorialEvents::instance()) {
                     tutorial->ShowOverlay(13);
                 }
@@ -138,7 +138,7 @@ void LoadingThief::Arrive() {
             break;
         case ThiefState::ToEscapePos:
             // A thief getting away with its loot ends the thief lesson all the same.
-            if (!GlobalClass::isThiefTutShown && GlobalClass::tutorialStep == 13) {
+            if (!GlobalClass::isThiefTutShown && GlobalClass::tutorialStep == tutorial_step::kThiefStart) {
                 if (TutorialEvents* tutorial = TutorialEvents::instance()) {
                     tutorial->SetNextTut();
                 }
@@ -202,7 +202,7 @@ void LoadingThief::KillThief() {
     if (!isActive) {
         return;
     }
-    if (GlobalClass::tutorialStep == 13) {
+    if (GlobalClass::tutorialStep == tutorial_step::kThiefStart) {
         if (TutorialEvents* tutorial = TutorialEvents::instance()) {
             tutorial->SetNextTut();
         }

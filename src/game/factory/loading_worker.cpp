@@ -22,6 +22,11 @@ namespace {
 // Room for the carried packages of the usual capacity levels; a larger capacity grows it once.
 constexpr std::size_t kCarryReserve = 16;
 
+// The lesson on taps is running: workers stop a while after each delivery.
+bool IsTapLessonRunning() {
+    return !GlobalClass::isAngryCustTutShown && GlobalClass::tutorialStep >= tutorial_step::kAngryStart;
+}
+
 }  // namespace
 
 void LoadingWorker::Reflect(engine::FieldVisitor& v) {
@@ -254,10 +259,6 @@ void LoadingWorker::ResumeAfterTutorial() {
     if (isActive && workerSpeed == 0.f) {
         SpeedFromBay();
     }
-}
-
-bool LoadingWorker::IsTapLessonRunning() {
-    return !GlobalClass::isAngryCustTutShown && GlobalClass::tutorialStep > 13;
 }
 
 void LoadingWorker::FaceTarget() {

@@ -69,8 +69,6 @@ class LoadingWorker : public engine::Component {
     void OnStopWorkerTutorial();
     // The lesson on taps is over: a worker it stopped walks on at the bay's speed.
     void ResumeAfterTutorial();
-    // The lesson on taps is running: workers stop a while after each delivery.
-    static bool IsTapLessonRunning();
     // Sets the speed and the arrival distance that goes with it.
     void SetSpeed(float currSpeedLevel);
 

@@ -114,7 +114,7 @@ void GamePlayScreen::ExitScreen() {
 }
 
 bool GamePlayScreen::IsButtonBlocked() {
-    return GlobalClass::isTutorialActive && GlobalClass::tutorialStep < 9;
+    return GlobalClass::isTutorialActive && GlobalClass::tutorialStep < tutorial_step::kVipStart;
 }
 
 void GamePlayScreen::UpdateInput() {
@@ -122,9 +122,10 @@ void GamePlayScreen::UpdateInput() {
         return;
     }
     // The tutorial's VIP step points at the offer while it shows (a repeat changes nothing).
-    if (GlobalClass::isTutorialActive && isVipTruckGoActive && GlobalClass::tutorialStep == 9) {
+    if (GlobalClass::isTutorialActive && isVipTruckGoActive &&
+        GlobalClass::tutorialStep == tutorial_step::kVipStart) {
         if (TutorialEvents* tutorial = TutorialEvents::instance()) {
-            tutorial->SetTutorials(9);
+            tutorial->SetTutorials(tutorial_step::kVipStart);
         }
     }
     if (isManagerButtonActive && managerTimer != nullptr) {
@@ -315,8 +316,9 @@ void GamePlayScreen::ViewMonetisationAd(int id) {
 bool GamePlayScreen::ServeTutorialOffer(int id) {
     const int step = GlobalClass::tutorialStep;
     const bool served = GlobalClass::isTutorialActive &&
-                        ((step == 10 && id == kVipTruckOffer) || (step == 12 && id == kExpeditLoadingOffer) ||
-                         (step == 13 && id == kExpeditProductionOffer));
+                        ((step == tutorial_step::kVipTruckWaiting && id == kVipTruckOffer) ||
+                         (step == tutorial_step::kLoadingBoostOffer && id == kExpeditLoadingOffer) ||
+                         (step == tutorial_step::kProductionBoostOffer && id == kExpeditProductionOffer));
     // The tutorial's offers are on the house, and always for the first factory.
     FactoryBase* first = GameplayManager::FirstFactory();
     if (!served || first == nullptr) {
@@ -369,7 +371,7 @@ void GamePlayScreen::OnCancelVipTruckAd() {
     // A VIP video closed without reward while the tutorial offered the VIP truck: the thief
     // lesson comes next.
     TutorialEvents* tutorial = TutorialEvents::instance();
-    if (tutorial != nullptr && GlobalClass::tutorialStep == 10) {
+    if (tutorial != nullptr && GlobalClass::tutorialStep == tutorial_step::kVipTruckWaiting) {
         tutorial->CheckToStartThief();
     }
 }
@@ -384,7 +386,8 @@ void GamePlayScreen::ScheduleVipTruckInterval() {
 void GamePlayScreen::OnVipTruckInterval() {
     const GameplayManager* manager = GameplayManager::instance();
     const FactoryBase* current = manager != nullptr ? manager->currFactory : nullptr;
-    const bool tutorialBlocks = GlobalClass::isTutorialActive && GlobalClass::tutorialStep < 9;
+    const bool tutorialBlocks =
+        GlobalClass::isTutorialActive && GlobalClass::tutorialStep < tutorial_step::kVipStart;
     if (isVipTruckGoActive || (current != nullptr && current->isVipTruckActive) || tutorialBlocks) {
         ScheduleVipTruckInterval();
         return;

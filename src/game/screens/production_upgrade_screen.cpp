@@ -219,7 +219,8 @@ void ProductionUpgradeScreen::ButtonClick(engine::UiButton* _button) {
     ScreenBase::ButtonClick(_button);
     GameplayManager::OnButtonClick();
     // The tutorial's worker-speed step: the purchase ends the step and the popup.
-    const bool workerSpeedStep = GlobalClass::isTutorialActive && GlobalClass::tutorialStep == 5;
+    const bool workerSpeedStep =
+        GlobalClass::isTutorialActive && GlobalClass::tutorialStep == tutorial_step::kWorkerSpeedPurchase;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (_button == m_rows[i].button()) {
             Buy(i);

@@ -146,7 +146,8 @@ void TruckUpgradeScreen::ButtonClick(engine::UiButton* _button) {
     ScreenBase::ButtonClick(_button);
     GameplayManager::OnButtonClick();
     GameplayManager* manager = GameplayManager::instance();
-    const bool capacityStep = GlobalClass::isTutorialActive && GlobalClass::tutorialStep == 7;
+    const bool capacityStep =
+        GlobalClass::isTutorialActive && GlobalClass::tutorialStep == tutorial_step::kTruckCapacityPurchase;
     if (manager != nullptr && m_currBase != nullptr && m_currBase->thisUpgrades != nullptr) {
         const UpgradeCost& cost = *m_currBase->thisUpgrades;
         if (_button == m_rows[0].button()) {

@@ -21,10 +21,10 @@ namespace game {
 namespace {
 
 // The first step of each sequence: onboarding, VIP customer, thief, angry customer.
-constexpr int kOnboardingStart = 0;
-constexpr int kVipStart = 9;
-constexpr int kThiefStart = 13;
-constexpr int kAngryStart = 14;
+using tutorial_step::kAngryStart;
+using tutorial_step::kOnboardingStart;
+using tutorial_step::kThiefStart;
+using tutorial_step::kVipStart;
 // Seconds of game time before a resumed sequence shows its first overlay.
 constexpr float kStartDelay = 4.f;
 // Seconds before the thief of a resumed thief lesson comes, and after a VIP truck left.
@@ -161,7 +161,7 @@ void TutorialManager::InitTutorialManager() {
 
 void TutorialManager::SetTutorials(int _state) {
     SetState(_state);
-    if (_state > 15) {
+    if (_state >= kDoneState) {
         GlobalClass::isTutorialActive = false;
         After("InitCamAfterTutorials", 1.f, &TutorialManager::InitCamAfterTutorials);
         CloseOverlay();
@@ -179,17 +179,17 @@ void TutorialManager::SetNextTut() {
     if (GameplayManager* manager = GameplayManager::instance()) {
         manager->SaveTutorialState(currState);
     }
-    if (currState > 15) {
+    if (currState >= kDoneState) {
         GlobalClass::isThiefTutShown = true;
     }
     EnterState(currState);
-    if (currState == 8) {
+    if (currState == tutorial_step::kDistributionReward) {
         // The distribution lesson's reward: one truck-capacity level free, on top of any bought.
         if (TruckUpgradeScreen* screen = TruckUpgradeScreen::instance()) {
             screen->OnYesTruckCapacity();
             screen->ExitScreen();
         }
-    } else if (currState == 6) {
+    } else if (currState == tutorial_step::kProductionReward) {
         // The production lesson's reward: one worker-speed level free, on top of any bought.
         if (ProductionUpgradeScreen* screen = ProductionUpgradeScreen::instance()) {
             screen->OnYesWorkerSpeedUpgrade();
@@ -319,8 +319,8 @@ void TutorialManager::CheckForTruckArrival() {
 }
 
 void TutorialManager::CheckForTruckLoading() {
-    if (currState == 2) {
-        SetTutorials(3);
+    if (currState == tutorial_step::kTruckLoading) {
+        SetTutorials(tutorial_step::kTruckLoading + 1);
     }
 }
 
@@ -335,7 +335,7 @@ void TutorialManager::CheckForTruckExit() {
 }
 
 void TutorialManager::CheckForTapWorker() {
-    if (currState == 15) {
+    if (currState == tutorial_step::kTapWorker) {
         SetTimeScale(1.f);
         SetNextTut();
     }
@@ -363,7 +363,7 @@ void TutorialManager::SpawnThiefForTutorial() {
 
 void TutorialManager::OnVipTruckAtBay() {
     // The VIP lesson ends when its truck reaches the bay before the player took both boosts.
-    if (!GlobalClass::isTutorialActive || currState > 12) {
+    if (!GlobalClass::isTutorialActive || currState >= kThiefStart) {
         return;
     }
     SetState(kThiefStart);

@@ -33,7 +33,7 @@ class TutorialManager : public engine::Component,
     // The preference set to 1 when the last lesson is over.
     static constexpr std::string_view kAngryCustTutKey = "AngryCustTut";
     // The last step: nothing left to teach.
-    static constexpr int kDoneState = 16;
+    static constexpr int kDoneState = tutorial_step::kDone;
 
     // The scene's manager (TutorialEvents::instance() is the same object seen as the seam).
     using engine::Singleton<TutorialManager>::instance;

@@ -23,12 +23,7 @@ namespace game {
 
 namespace {
 
-// The steps that point at something in the world, and how high above it the pointer floats.
-constexpr int kTruckArrivalStep = 1;
-constexpr int kVipOfferStep = 9;
-constexpr int kBoostOffersStep = 10;
-constexpr int kThiefStep = 13;
-constexpr int kTapWorkerStep = 15;
+// How high above the truck, thief or worker of its step the pointer floats.
 constexpr float kAboveTruck = 10.f;
 constexpr float kAboveThiefOrWorker = 8.f;
 // Step 15's shot follows the first worker: the shot's position plus (x - 75, 0, z - 65).
@@ -120,7 +115,7 @@ void TutorialScreen::ShowState() {
     FactoryBase* factory = GameplayManager::FactoryOnScreen();
     if (step.camPos != nullptr) {
         engine::Vec3 offset{0.f, 0.f, 0.f};
-        if (step.tutIndex == kTapWorkerStep && factory != nullptr) {
+        if (step.tutIndex == tutorial_step::kTapWorker && factory != nullptr) {
             if (const engine::Node* worker = FirstWorker(*factory)) {
                 const engine::Vec3 at = worker->position();
                 offset = {at.x - kWorkerShotX, 0.f, at.z - kWorkerShotZ};
@@ -138,9 +133,9 @@ void TutorialScreen::ShowState() {
     }
 
     GamePlayScreen* hud = GamePlayScreen::instance();
-    if (step.tutIndex == kVipOfferStep && hud != nullptr) {
+    if (step.tutIndex == tutorial_step::kVipStart && hud != nullptr) {
         hud->OnVipTruckInterval();
-    } else if (step.tutIndex == kBoostOffersStep && hud != nullptr) {
+    } else if (step.tutIndex == tutorial_step::kVipTruckWaiting && hud != nullptr) {
         hud->ShowExpeditLoadingGO();
         hud->ShowExpeditProductionGO();
     }
@@ -153,13 +148,13 @@ void TutorialScreen::PlacePointer(TutorialState& step) {
     if (step.pointerGo == nullptr || factory == nullptr) {
         return;
     }
-    if (step.tutIndex == kTruckArrivalStep) {
+    if (step.tutIndex == tutorial_step::kTruckArrival) {
         m_pointerTarget = FirstTruck(*factory);
         m_pointerHeight = kAboveTruck;
-    } else if (step.tutIndex == kThiefStep) {
+    } else if (step.tutIndex == tutorial_step::kThiefStart) {
         m_pointerTarget = FirstThief(*factory);
         m_pointerHeight = kAboveThiefOrWorker;
-    } else if (step.tutIndex == kTapWorkerStep) {
+    } else if (step.tutIndex == tutorial_step::kTapWorker) {
         m_pointerTarget = FirstWorker(*factory);
         m_pointerHeight = kAboveThiefOrWorker;
     }

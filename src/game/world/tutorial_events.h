@@ -11,6 +11,31 @@
 
 namespace game {
 
+// The tutorial's steps (0 to 16) that the game tests or reports by number.
+namespace tutorial_step {
+// The onboarding, 0 to 8: the first truck drives in fast at 0 and reaches its arrival point at 1;
+// at 2 it loads; at 5 and 7 the player buys a worker-speed and a truck-capacity level in their
+// popups, and entering 6 and 8 gives each lesson's free level.
+constexpr int kOnboardingStart = 0;
+constexpr int kTruckArrival = 1;
+constexpr int kTruckLoading = 2;
+constexpr int kWorkerSpeedPurchase = 5;
+constexpr int kProductionReward = 6;
+constexpr int kTruckCapacityPurchase = 7;
+constexpr int kDistributionReward = 8;
+// The VIP customer, 9 to 12 (13 until the production boost is taken): the VIP offer at 9, the free
+// VIP truck waiting at 10, the loading boost offered at 12 and the production boost at 13.
+constexpr int kVipStart = 9;
+constexpr int kVipTruckWaiting = 10;
+constexpr int kLoadingBoostOffer = 12;
+constexpr int kProductionBoostOffer = 13;
+// The thief at 13, the angry customer at 14 and 15 (the worker tap at 15), and nothing left at 16.
+constexpr int kThiefStart = 13;
+constexpr int kAngryStart = 14;
+constexpr int kTapWorker = 15;
+constexpr int kDone = 16;
+}  // namespace tutorial_step
+
 class TutorialEvents;
 
 // The registered tutorial of one world.
