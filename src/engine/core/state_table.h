@@ -5,6 +5,7 @@
 // and destroyed with the table. A world owns one table and binds it to the thread it runs on, so
 // code that reaches "the" manager or "the" flags by a static name reaches the one of the world
 // running on this thread, and two worlds on two threads never share any of it.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -68,6 +69,23 @@ class StateTable {
         const Listing<T>* l = Find<Listing<T>>();
         return l != nullptr ? l->all : kNone;
     }
+    // Counts a component of kind T made (awake) in this world and makes room in its list for all
+    // of them, at least `floor`, while they are made (scene loads, pools filling) rather than when a
+    // new peak of them is enabled; CountGone when one is destroyed.
+    template <typename T>
+    void CountMade(std::size_t floor = 0) {
+        Listing<T>& l = Get<Listing<T>>();
+        ++l.existing;
+        if (l.all.capacity() < std::max(floor, l.existing)) {
+            l.all.reserve(std::max(floor, 2 * l.existing));
+        }
+    }
+    template <typename T>
+    void CountGone() {
+        if (Listing<T>* l = Find<Listing<T>>(); l != nullptr && l->existing > 0) {
+            --l->existing;
+        }
+    }
 
     // Destroys every object (the table stays usable).
     void Clear();
@@ -91,6 +109,7 @@ class StateTable {
     template <typename T>
     struct Listing {
         std::vector<T*> all;
+        std::size_t existing = 0;  // made (awake) and not destroyed, see CountMade
     };
 
     // The slot number of T: handed out once per type for the whole process, like a type id.

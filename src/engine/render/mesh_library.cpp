@@ -31,6 +31,35 @@ void AddQuad(MeshData& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, std
     AddTriangle(m, a, c, d);
 }
 
+// The unit direction of ring vertex `i` of `n` around y. The angle runs so that successive
+// vertices turn from +x towards -z, which keeps the side faces counter-clockwise seen from outside.
+Vec3 RingDir(int i, int n) {
+    const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(n);
+    return Vec3(std::cos(a), 0.f, -std::sin(a));
+}
+
+// A flat disc of radius 0.5 at height `y`, `n` ring vertices round a centre, facing up when y is
+// above the origin and down otherwise.
+void AddCap(MeshData& m, int n, float y) {
+    constexpr float r = 0.5f;
+    const Vec3 normal(0, y > 0 ? 1.f : -1.f, 0);
+    const std::uint32_t centre = Base(m);
+    AddVertex(m, {0, y, 0}, normal, {0.5f, 0.5f});
+    for (int i = 0; i < n; ++i) {
+        const Vec3 dir = RingDir(i, n);
+        AddVertex(m, dir * r + Vec3(0, y, 0), normal, {0.5f + dir.x * 0.5f, 0.5f - dir.z * 0.5f});
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t a = centre + 1 + static_cast<std::uint32_t>(i);
+        const std::uint32_t b = centre + 1 + static_cast<std::uint32_t>((i + 1) % n);
+        if (y > 0) {
+            AddTriangle(m, centre, a, b);
+        } else {
+            AddTriangle(m, centre, b, a);
+        }
+    }
+}
+
 }  // namespace
 
 MeshLibrary& MeshLibrary::Shared() {
@@ -113,12 +142,9 @@ MeshData MeshLibrary::MakeCylinder(int segments) {
     constexpr float r = 0.5f;
     constexpr float h = 0.5f;
     // Side: a ring at each end, the seam vertex repeated so the texture wraps once around.
-    // The angle runs so that successive vertices turn from +x towards -z, which keeps the
-    // quads counter-clockwise seen from outside.
     const std::uint32_t side = Base(m);
     for (int i = 0; i <= n; ++i) {
-        const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(n);
-        const Vec3 dir(std::cos(a), 0.f, -std::sin(a));
+        const Vec3 dir = RingDir(i, n);
         const float u = static_cast<float>(i) / static_cast<float>(n);
         AddVertex(m, dir * r + Vec3(0, -h, 0), dir, {u, 0});
         AddVertex(m, dir * r + Vec3(0, h, 0), dir, {u, 1});
@@ -129,23 +155,7 @@ MeshData MeshLibrary::MakeCylinder(int segments) {
     }
     // Caps: a centre and a ring each.
     for (const float y : {h, -h}) {
-        const Vec3 normal(0, y > 0 ? 1.f : -1.f, 0);
-        const std::uint32_t centre = Base(m);
-        AddVertex(m, {0, y, 0}, normal, {0.5f, 0.5f});
-        for (int i = 0; i < n; ++i) {
-            const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(n);
-            const Vec3 dir(std::cos(a), 0.f, -std::sin(a));
-            AddVertex(m, dir * r + Vec3(0, y, 0), normal, {0.5f + dir.x * 0.5f, 0.5f - dir.z * 0.5f});
-        }
-        for (int i = 0; i < n; ++i) {
-            const std::uint32_t a = centre + 1 + static_cast<std::uint32_t>(i);
-            const std::uint32_t b = centre + 1 + static_cast<std::uint32_t>((i + 1) % n);
-            if (y > 0) {
-                AddTriangle(m, centre, a, b);
-            } else {
-                AddTriangle(m, centre, b, a);
-            }
-        }
+        AddCap(m, n, y);
     }
     ComputeBounds(m);
     return m;
@@ -206,12 +216,8 @@ MeshData MeshLibrary::MakeCone(int segments) {
     const Vec3 tip(0, h, 0);
     // The base ring turns from +x towards -z, as the cylinder's does, so each side facet
     // tip-b-a is counter-clockwise seen from outside.
-    const auto ring = [n](int i) {
-        const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(n);
-        return Vec3(std::cos(a), 0.f, -std::sin(a));
-    };
     for (int i = 0; i < n; ++i) {
-        const Vec3 da = ring(i), db = ring(i + 1);
+        const Vec3 da = RingDir(i, n), db = RingDir(i + 1, n);
         const Vec3 a = da * r + Vec3(0, -h, 0), b = db * r + Vec3(0, -h, 0);
         const Vec3 normal = glm::normalize(glm::cross(a - tip, b - tip));
         const std::uint32_t k = Base(m);
@@ -222,18 +228,8 @@ MeshData MeshLibrary::MakeCone(int segments) {
         AddVertex(m, b, normal, {u1, 0});
         AddTriangle(m, k, k + 1, k + 2);
     }
-    // The base: a centre and a ring, facing down.
-    const Vec3 down(0, -1, 0);
-    const std::uint32_t centre = Base(m);
-    AddVertex(m, {0, -h, 0}, down, {0.5f, 0.5f});
-    for (int i = 0; i < n; ++i) {
-        const Vec3 d = ring(i);
-        AddVertex(m, d * r + Vec3(0, -h, 0), down, {0.5f + d.x * 0.5f, 0.5f - d.z * 0.5f});
-    }
-    for (int i = 0; i < n; ++i) {
-        AddTriangle(m, centre, centre + 1 + static_cast<std::uint32_t>((i + 1) % n),
-                    centre + 1 + static_cast<std::uint32_t>(i));
-    }
+    // The base: the cylinder's bottom cap.
+    AddCap(m, n, -h);
     ComputeBounds(m);
     return m;
 }

@@ -16,13 +16,6 @@ struct FallbackMaterialOf {
     std::shared_ptr<Material> material = std::make_shared<Material>("Default");
 };
 
-// Renderers of a world that exist (awake and not destroyed): the world's list of enabled ones
-// makes room for all of them while they are made (scene loads, pools filling), not when a new peak
-// of them is enabled.
-struct ExistingRenderers {
-    std::size_t count = 0;
-};
-
 const char* PrimitiveName(PrimitiveMesh kind) {
     switch (kind) {
         case PrimitiveMesh::Box:
@@ -159,18 +152,12 @@ void MeshRenderer::ReserveForAll(World& world) {
 void MeshRenderer::Awake() {
     ResolveMesh();
     ResolveMaterial();
-    auto& list = world().state().List<MeshRenderer>();
-    std::size_t& existing = world().state().Get<ExistingRenderers>().count;
-    if (list.capacity() < ++existing) {
-        list.reserve(2 * existing);
-    }
+    // The world's list of enabled renderers makes room for every one that exists.
+    world().state().CountMade<MeshRenderer>();
 }
 
 void MeshRenderer::OnDestroy() {
-    std::size_t& existing = world().state().Get<ExistingRenderers>().count;
-    if (existing > 0) {
-        --existing;
-    }
+    world().state().CountGone<MeshRenderer>();
 }
 
 void MeshRenderer::OnEnable() {

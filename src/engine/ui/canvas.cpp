@@ -7,15 +7,6 @@
 
 namespace engine {
 
-namespace {
-
-// Canvases of a world that exist (awake and not destroyed).
-struct ExistingCanvases {
-    std::size_t count = 0;
-};
-
-}  // namespace
-
 float Canvas::ScaleFactorFor(float screenWidth, float screenHeight) const {
     if (screenWidth <= 0.f || screenHeight <= 0.f || referenceResolution.x <= 0.f ||
         referenceResolution.y <= 0.f) {
@@ -55,18 +46,11 @@ const std::vector<Canvas*>& Canvas::allCanvases(const World& world) {
 }
 
 void Canvas::Awake() {
-    auto& all = world().state().List<Canvas>();
-    const std::size_t existing = ++world().state().Get<ExistingCanvases>().count;
-    if (all.capacity() < std::max(kCanvasRoom, existing)) {
-        all.reserve(std::max(kCanvasRoom, 2 * existing));
-    }
+    world().state().CountMade<Canvas>(kCanvasRoom);
 }
 
 void Canvas::OnDestroy() {
-    std::size_t& existing = world().state().Get<ExistingCanvases>().count;
-    if (existing > 0) {
-        --existing;
-    }
+    world().state().CountGone<Canvas>();
 }
 
 void Canvas::OnEnable() {

@@ -234,24 +234,6 @@ void UiEventSystem::Focus(UiTextInput* input) {
     }
 }
 
-// The first active, enabled, interactable button named `name` at or below `node`, depth first;
-// walked in place, with no list of every button.
-UiButton* UiEventSystem::FindPressable(const Node& node, std::string_view name) {
-    if (!node.activeInHierarchy()) {
-        return nullptr;
-    }
-    if (UiButton* b = node.GetComponent<UiButton>();
-        b != nullptr && b->name() == name && b->isActiveAndEnabled() && b->interactable) {
-        return b;
-    }
-    for (std::size_t i = 0; i < node.childCount(); ++i) {
-        if (UiButton* b = FindPressable(*node.GetChild(i), name)) {
-            return b;
-        }
-    }
-    return nullptr;
-}
-
 bool UiEventSystem::PressButton(std::string_view name) {
     UiButton* found = nullptr;
     UiLayout::SortedCanvases(m_world, m_canvases);
@@ -268,7 +250,13 @@ bool UiEventSystem::PressButton(std::string_view name) {
     }
     if (found == nullptr) {
         // A button outside every canvas still counts: the first one, depth first.
-        found = FindPressable(m_world.root(), name);
+        m_world.ForEachComponent<UiButton>(
+            [&found, name](UiButton& b) {
+                if (found == nullptr && b.name() == name && b.isActiveAndEnabled() && b.interactable) {
+                    found = &b;
+                }
+            },
+            false);
     }
     return found != nullptr && found->Click();
 }

@@ -91,7 +91,6 @@ class UiEventSystem : public WorldSystem {
     void NotifyClick(UiButton& button);
 
   private:
-    static UiButton* FindPressable(const Node& node, std::string_view name);
     void ProcessPointer();
     void ProcessTyping();
     void BeginPress(const Touch& touch);
