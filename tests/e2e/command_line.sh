@@ -72,8 +72,9 @@ for _ in $(seq 1 100); do
 done
 [ -n "$PORT" ] || fail "the configuration server did not start: $(cat "$WORK/server.err")"
 
+# A long fetch timeout: on a loaded machine the local answer may take longer than the usual 5 s.
 "$BIN" --headless --sim-seconds 5 --data-dir "$WORK/remote" --config-url "http://127.0.0.1:$PORT/" \
-    --report - >"$WORK/remote.json" 2>"$WORK/remote.log" || fail "remote run exited with $?"
+    --set remote_config_timeout_seconds=60 --report - >"$WORK/remote.json" 2>"$WORK/remote.log" || fail "remote run exited with $?"
 [ "$(field "$WORK/remote.json" tuning_source)" = remote ] || fail "the served tuning data was not used"
 [ "$(field "$WORK/remote.json" initialised)" = true ] || fail "the remote run did not initialise"
 
